@@ -1,0 +1,78 @@
+# JUCE is compiled once into `emberwick_juce`, which the tests, benchmarks and tools link.
+# The subsystem libraries see only `emberwick_juce_headers` (include path and the module
+# configuration), so a test executable and the plug-in each link exactly one copy of JUCE.
+
+set(EMBERWICK_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats
+    juce_audio_processors juce_audio_devices juce_audio_utils juce_dsp
+    juce_graphics juce_gui_basics juce_gui_extra)
+
+# Every compile of JUCE (here and in the plug-in) must see the same configuration.
+set(EMBERWICK_JUCE_CONFIG
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+get_target_property(EMBERWICK_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+
+add_library(emberwick_juce_headers INTERFACE)
+target_include_directories(emberwick_juce_headers SYSTEM INTERFACE "${EMBERWICK_JUCE_MODULE_PATH}")
+target_compile_definitions(emberwick_juce_headers INTERFACE
+    ${EMBERWICK_JUCE_CONFIG}
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    LINUX=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
+    target_compile_definitions(emberwick_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+
+add_library(emberwick_juce STATIC)
+set(_juce_module_targets)
+foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
+    list(APPEND _juce_module_targets juce::${module})
+endforeach()
+target_link_libraries(emberwick_juce
+    PRIVATE ${_juce_module_targets} juce::juce_recommended_config_flags
+    PUBLIC emberwick_juce_headers)
+# The tests load the built bundles through JUCE's own hosting.
+target_compile_definitions(emberwick_juce PUBLIC
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_STANDALONE_APPLICATION=1)
+set_target_properties(emberwick_juce PROPERTIES UNITY_BUILD OFF)
+
+# Common compile options for the project's own code.
+add_library(emberwick_warnings INTERFACE)
+target_compile_options(emberwick_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+# A subsystem library: every .cpp below the folder, the folder as include root.
+function(emberwick_add_library name)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    file(GLOB_RECURSE _headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    if(_sources)
+        add_library(${name} STATIC ${_sources} ${_headers})
+        target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+        target_link_libraries(${name} PUBLIC emberwick_juce_headers PRIVATE emberwick_warnings)
+    else()
+        add_library(${name} INTERFACE ${_headers})
+        target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
+        target_link_libraries(${name} INTERFACE emberwick_juce_headers)
+    endif()
+endfunction()
+
+# Links a subsystem library to others, whatever kind it turned out to be.
+function(emberwick_link name)
+    get_target_property(_type ${name} TYPE)
+    if(_type STREQUAL "INTERFACE_LIBRARY")
+        target_link_libraries(${name} INTERFACE ${ARGN})
+    else()
+        target_link_libraries(${name} PUBLIC ${ARGN})
+    endif()
+endfunction()

@@ -1,0 +1,62 @@
+# The plug-in: VST3, LV2 and Standalone from the same sources. JUCE is compiled into the
+# plug-in's shared code target; the subsystem libraries are linked into it.
+
+# JUCE's LV2 step runs the plug-in to write its TTL files. The plug-in creates its preset folder
+# under the user's home, so the helper runs with a scratch HOME inside the build tree.
+get_target_property(_juce_plugin_client_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+add_executable(juce_lv2_helper
+    "${_juce_plugin_client_path}/juce_audio_plugin_client/LV2/juce_LV2TurtleDumpProgram.cpp"
+    "${CMAKE_SOURCE_DIR}/tools/lv2-helper/ScratchHome.cpp")
+target_compile_features(juce_lv2_helper PRIVATE cxx_std_17)
+target_compile_definitions(juce_lv2_helper PRIVATE
+    EMBERWICK_LV2_HELPER_HOME="${CMAKE_BINARY_DIR}/lv2-helper-home")
+target_link_libraries(juce_lv2_helper PRIVATE ${CMAKE_DL_LIBS} pthread)
+
+set(EMBERWICK_LV2_URI "https://quorlane.example/plugins/emberwick")
+
+juce_add_plugin(Emberwick
+    PRODUCT_NAME "Emberwick"
+    COMPANY_NAME "Quorlane"
+    COMPANY_WEBSITE "https://quorlane.example"
+    PLUGIN_MANUFACTURER_CODE Qlrn
+    PLUGIN_CODE Emb4
+    FORMATS VST3 LV2 Standalone
+    LV2URI "${EMBERWICK_LV2_URI}"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx Distortion Reverb
+    DESCRIPTION "Drive, cabinet, reverb and ducking in one strip")
+
+# Debian's JUCE writes the product name as the LV2 URI; hosts need an absolute one.
+target_compile_definitions(Emberwick PUBLIC JucePlugin_LV2URI="${EMBERWICK_LV2_URI}")
+
+set(_juce_module_targets)
+foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
+    list(APPEND _juce_module_targets juce::${module})
+endforeach()
+target_link_libraries(Emberwick
+    PRIVATE
+        emberwick_editor emberwick_processor
+        ${_juce_module_targets}
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags)
+
+set(EMBERWICK_ARTEFACTS "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>")
+set(EMBERWICK_VST3_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/VST3/Emberwick.vst3")
+set(EMBERWICK_LV2_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/LV2/Emberwick.lv2")
+
+# Install where hosts look: VST3 into ~/.vst3, LV2 into ~/.lv2, the Standalone into ~/.local/bin.
+# Each destination can be chosen when configuring.
+set(EMBERWICK_VST3_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where the VST3 bundle is installed")
+set(EMBERWICK_LV2_DIR "$ENV{HOME}/.lv2" CACHE PATH "Where the LV2 bundle is installed")
+set(EMBERWICK_BIN_DIR "$ENV{HOME}/.local/bin" CACHE PATH "Where the Standalone is installed")
+install(DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/VST3/Emberwick.vst3"
+        DESTINATION "${EMBERWICK_VST3_DIR}" USE_SOURCE_PERMISSIONS)
+install(DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/LV2/Emberwick.lv2"
+        DESTINATION "${EMBERWICK_LV2_DIR}" USE_SOURCE_PERMISSIONS)
+install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/Standalone/Emberwick"
+        DESTINATION "${EMBERWICK_BIN_DIR}")

@@ -1,0 +1,7 @@
+if(EMBERWICK_SANITIZE)
+    add_compile_options(-fsanitize=${EMBERWICK_SANITIZE} -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=${EMBERWICK_SANITIZE})
+    if(EMBERWICK_SANITIZE MATCHES "undefined")
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
+endif()

@@ -1,0 +1,72 @@
+#include "TestSupport.h"
+
+#include <cmath>
+
+namespace testing_support
+{
+juce::File scratchHome()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return predicate();
+        pumpMessages (5);
+    }
+    return true;
+}
+
+std::vector<float> sine (double sampleRate, double frequency, double peakDb, int numSamples)
+{
+    std::vector<float> out ((size_t) numSamples);
+    const double amp = std::pow (10.0, peakDb / 20.0);
+    for (int i = 0; i < numSamples; ++i)
+        out[(size_t) i] = (float) (amp * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
+    return out;
+}
+
+double magnitudeDb (const float* data, int numSamples, double sampleRate, double frequency)
+{
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (numSamples - 1));
+        const double phase = 2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate;
+        re += w * data[i] * std::cos (phase);
+        im -= w * data[i] * std::sin (phase);
+        windowSum += w;
+    }
+    return gainToDb (2.0 * std::sqrt (re * re + im * im) / windowSum);
+}
+
+double gainToDb (double gain)
+{
+    return gain > 0.0 ? 20.0 * std::log10 (gain) : -300.0;
+}
+
+double peakDb (const float* data, int numSamples)
+{
+    double peak = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, (double) std::abs (data[i]));
+    return gainToDb (peak);
+}
+
+double rmsDb (const float* data, int numSamples)
+{
+    double sum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+        sum += (double) data[i] * data[i];
+    return gainToDb (std::sqrt (sum / std::max (1, numSamples)));
+}
+} // namespace testing_support
