@@ -198,29 +198,29 @@ private:
     }
 };
 
-bool check (const void* data, size_t numBytes, const char*& rootType)
+bool check (const void* data, size_t numBytes, const juce::Identifier& expectedRootType)
 {
     if (data == nullptr || numBytes == 0 || numBytes > StateBlobReader::maxBytes)
         return false;
 
+    const char* rootType = nullptr;
     StreamWalker walker (static_cast<const uint8_t*> (data), numBytes);
-    return walker.walkTree (rootType);
+
+    return walker.walkTree (rootType)
+        && (expectedRootType.isNull() || expectedRootType.toString() == juce::String::fromUTF8 (rootType));
 }
 } // namespace
 
 juce::ValueTree StateBlobReader::read (const void* data, size_t numBytes, const juce::Identifier& expectedRootType)
 {
-    const char* rootType = nullptr;
-
-    if (! check (data, numBytes, rootType) || expectedRootType.toString() != juce::String::fromUTF8 (rootType))
+    if (expectedRootType.isNull() || ! check (data, numBytes, expectedRootType))
         return {};
 
     return juce::ValueTree::readFromData (data, numBytes);
 }
 
-bool StateBlobReader::isWellFormed (const void* data, size_t numBytes)
+bool StateBlobReader::isWellFormed (const void* data, size_t numBytes, const juce::Identifier& expectedRootType)
 {
-    const char* rootType = nullptr;
-    return check (data, numBytes, rootType);
+    return check (data, numBytes, expectedRootType);
 }
 } // namespace ondrix

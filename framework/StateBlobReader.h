@@ -29,8 +29,8 @@ public:
         of the tree are ignored, as JUCE ignores them. */
     static juce::ValueTree read (const void* data, size_t numBytes, const juce::Identifier& expectedRootType);
 
-    /** True when the bytes hold one complete, well-formed stream of at most maxBytes, whatever
-        the type of its root. */
-    static bool isWellFormed (const void* data, size_t numBytes);
+    /** True when the bytes hold one complete, well-formed stream of at most maxBytes whose root
+        has the given type (any type when it is null). Nothing is parsed into a tree. */
+    static bool isWellFormed (const void* data, size_t numBytes, const juce::Identifier& expectedRootType = {});
 };
 } // namespace ondrix
