@@ -39,6 +39,8 @@ public:
     struct Preset
     {
         Preset (const juce::File& file, const juce::Identifier& category);
+        /** The default preset, which has no file (juce::Array needs a default value). */
+        Preset() : Preset (juce::File(), Invalid) {}
 
         juce::File file;
         juce::Identifier name;
