@@ -3,7 +3,7 @@
 #include "AllPassDampDetuned.h"
 #include "Comb.h"
 #include "CombDampLoHi.h"
-#include "Detune.h"
+#include "ReverbAlgo2/Detune.h"
 #include "Noise.h"
 #include "OnePoleFilter.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FractionalDelay.h"
-#include "ModulationLfo.h"
+#include "../FractionalDelay.h"
+#include "../ModulationLfo.h"
 
 #include <cmath>
 
