@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ReverbGlide.h"
+#include "EngineLimits.h"
 #include "ReverbApiXXX.h"
 #include "Stage.h"
 

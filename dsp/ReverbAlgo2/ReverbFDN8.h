@@ -4,6 +4,7 @@
 #include "../OnePoleFilter.h"
 #include "../ReverbGlide.h"
 #include "Detune.h"
+#include "EngineLimits.h"
 #include "ReverbApi.h"
 
 #include <array>
