@@ -8,11 +8,11 @@
 
 namespace reverb_measure
 {
-// The signal through two cookbook band-passes (0 dB peak) at the centre of an octave band.
-inline std::vector<double> octaveBand (const std::vector<double>& x, double rate, double centre)
+// The signal through two cookbook sections of one type.
+inline std::vector<double> twoSections (const std::vector<double>& x, int type, double rate, double frequency, double q)
 {
     RuduzAvo::FilterIIR::BiquadRBJ c;
-    c.calcCoeffs (5, centre, 1.414, 0.0, rate);
+    c.calcCoeffs (type, frequency, q, 0.0, rate);
     std::vector<double> y = x;
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -29,6 +29,18 @@ inline std::vector<double> octaveBand (const std::vector<double>& x, double rate
         }
     }
     return y;
+}
+
+// Two band-passes (0 dB peak) at the centre of an octave band.
+inline std::vector<double> octaveBand (const std::vector<double>& x, double rate, double centre)
+{
+    return twoSections (x, 5, rate, centre, 1.414);
+}
+
+// Fourth-order low-pass.
+inline std::vector<double> lowPass4 (const std::vector<double>& x, double rate, double frequency)
+{
+    return twoSections (x, 3, rate, frequency, 0.7071);
 }
 
 // Decay time in seconds: the Schroeder energy decay curve's fall from -5 dB to -35 dB,
