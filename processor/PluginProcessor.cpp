@@ -195,6 +195,7 @@ void OndrixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), channels };
 
     bypassDelay.prepare (spec);
+    effectChain.prepare (spec);
 
     sidechainCopy.setSize ((int) channels, (int) spec.maximumBlockSize, false, false, true);
 }
@@ -238,7 +239,9 @@ void OndrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (mainIn == 1 && mainOut == 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    juce::ignoreUnused (sidechainView);
+    effectChain.sidechainBuffer = &sidechainView;
+    effectChain.process (channels, mainOut, numSamples);
+    effectChain.sidechainBuffer = nullptr;
 }
 
 void OndrixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

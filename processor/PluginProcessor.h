@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Config.h"
+#include "Effect.h"
 #include "MixableProcessorWrapper.h"
 #include "OndrixPluginProcessor.h"
 #include "ParameterManager.h"
@@ -121,6 +122,7 @@ public:
 
     ondrix::ParameterManager parameterManager;
     std::unique_ptr<ondrix::PresetManager> presetManager;
+    Effect effectChain;
     ondrix::MixableProcessorWrapper<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>> bypassDelay;
 
 private:

@@ -292,7 +292,10 @@ TEST_P (ProcessorHostTest, BypassAndPowerOffPassTheInputOnceTheRampHasRun)
             plugin->processBlock (buffer, midi);
         }
 
-        setParameter (*plugin, name, std::string (name) == "Power" ? 0.0f : 1.0f);
+        // LV2 hosts bypass through the plug-in's "enabled" port, which JUCE's LV2 wrapper ties
+        // to the bypass parameter and JUCE's hosting shows as "Bypass".
+        const bool isPower = std::string (name) == "Power";
+        setParameter (*plugin, ! isPower && GetParam() == Format::lv2 ? "Bypass" : name, isPower ? 0.0f : 1.0f);
         int processed = 0;
         float largestDifferenceAfterRamp = 0.0f;
         for (int i = 0; i < 12; ++i, processed += block)
@@ -307,6 +310,51 @@ TEST_P (ProcessorHostTest, BypassAndPowerOffPassTheInputOnceTheRampHasRun)
         }
         EXPECT_EQ (largestDifferenceAfterRamp, 0.0f);
     }
+}
+
+TEST_P (ProcessorHostTest, SideChainDucksWhenTheKeyIsOn)
+{
+    if (GetParam() == Format::lv2)
+        GTEST_SKIP() << "the side-chain key does not reach the plug-in through JUCE's LV2 hosting";
+    const double rate = 48000.0;
+    const int block = 480;
+    for (const bool keyOn : { false, true })
+        for (const bool sidechainPlays : { false, true })
+        {
+            SCOPED_TRACE (juce::String (keyOn ? "key on" : "key off") + (sidechainPlays ? ", side-chain plays" : ", side-chain silent"));
+            auto plugin = loadPlugin (rate, block);
+            ASSERT_NE (plugin, nullptr);
+            plugin->enableAllBuses();
+            plugin->prepareToPlay (rate, block);
+            ASSERT_EQ (plugin->getTotalNumInputChannels(), 4);
+            setParameter (*plugin, "Sidechain Key", keyOn ? 1.0f : 0.0f);
+            setParameter (*plugin, "Sidechain Duck", 1.0f);
+
+            juce::AudioBuffer<float> buffer (4, block);
+            juce::MidiBuffer midi;
+            const int blocks = 50;
+            const auto main = testing_support::sine (rate, 1000.0, -6.0, blocks * block);
+            const auto key = testing_support::sine (rate, 300.0, 0.0, blocks * block);
+            for (int b = 0; b < blocks; ++b)
+            {
+                buffer.clear();
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    buffer.copyFrom (ch, 0, main.data() + b * block, block);
+                    if (sidechainPlays)
+                        buffer.copyFrom (ch + 2, 0, key.data() + b * block, block);
+                }
+                plugin->processBlock (buffer, midi);
+            }
+
+            const auto level = testing_support::magnitudeDb (buffer.getReadPointer (0), block, rate, 1000.0);
+            if (keyOn && sidechainPlays)
+                EXPECT_LT (level, -12.0);
+            else if (keyOn)
+                EXPECT_NEAR (level, -6.0, 0.1);
+            else
+                EXPECT_LT (level, -12.0); // the ducker follows the plug-in's own input instead
+        }
 }
 
 // JUCE's LV2 hosting offers only the bundle's declared layout, and VST3 expresses a disabled main
