@@ -40,7 +40,7 @@ foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
 endforeach()
 target_link_libraries(emberwick_juce
     PRIVATE ${_juce_module_targets} juce::juce_recommended_config_flags
-    PUBLIC emberwick_juce_headers)
+    PUBLIC emberwick_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 # The tests load the built bundles through JUCE's own hosting.
 target_compile_definitions(emberwick_juce PUBLIC
     JUCE_PLUGINHOST_VST3=1

@@ -1,0 +1,496 @@
+#include "ParameterManager.h"
+
+#include <cmath>
+
+namespace ondrix
+{
+namespace
+{
+const juce::Identifier hiddenParamType { "hidden_param" };
+const juce::Identifier paramNameProperty { "param_name" };
+const juce::Identifier paramValProperty { "param_val" };
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+} // namespace
+
+//==============================================================================
+void ParameterManager::LockedListeners::add (Listener* l)
+{
+    const juce::ScopedLock sl (lock);
+    if (l != nullptr)
+        listeners.addIfNotAlreadyThere (l);
+}
+
+void ParameterManager::LockedListeners::remove (Listener* l)
+{
+    const juce::ScopedLock sl (lock);
+    const auto index = listeners.indexOf (l);
+    if (index < 0)
+        return;
+
+    listeners.remove (index);
+    for (int i = 0; i < numActive; ++i)
+        if (*activeIndices[i] >= index)
+            --*activeIndices[i];
+}
+
+void ParameterManager::LockedListeners::call (const juce::String& id, float value)
+{
+    const juce::ScopedLock sl (lock);
+    int index = 0;
+    const bool tracked = numActive < maxNestedCalls;
+    if (tracked)
+        activeIndices[numActive++] = &index;
+
+    for (; index < listeners.size(); ++index)
+        listeners.getUnchecked (index)->parameterChanged (id, value);
+
+    if (tracked)
+        --numActive;
+}
+
+//==============================================================================
+ParameterManager::~ParameterManager()
+{
+    cancelPendingUpdate();
+    if (valueTreeState != nullptr)
+        valueTreeState->state.removeListener (this);
+}
+
+void ParameterManager::registerParameters (juce::Array<ParamData> records, juce::AudioProcessor& processor,
+                                           const juce::String& type)
+{
+    stateType = type;
+
+    for (const auto& record : records)
+        addParam (record);
+
+    valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (processor, nullptr, juce::Identifier (type),
+                                                                           std::move (parameterLayout));
+
+    for (const auto& record : records)
+    {
+        if (auto* raw = valueTreeState->getRawParameterValue (record.id))
+        {
+            rawValues.emplace (record.id, raw);
+            valueTreeState->addParameterListener (record.id, this);
+        }
+    }
+
+    changedIds.ensureStorageAllocated (records.size());
+
+    for (auto& [id, value] : hiddenValues)
+    {
+        juce::ValueTree child (hiddenParamType);
+        child.setProperty (paramNameProperty, id, nullptr);
+        child.setProperty (paramValProperty, (double) value.load(), nullptr);
+        valueTreeState->state.appendChild (child, nullptr);
+    }
+
+    valueTreeState->state.addListener (this);
+}
+
+void ParameterManager::addParam (ParamData record)
+{
+    // Units reach the host only through the value text: the host parameter has no label.
+    record.label = {};
+
+    for (const auto& link : links)
+        for (const auto& linkedId : link.ids)
+            if (linkedId == record.id)
+                record.meta = true;
+
+    const juce::ParameterID parameterId { record.id, record.versionHint };
+    const auto category = (juce::AudioProcessorParameter::Category) record.category;
+    std::unique_ptr<juce::RangedAudioParameter> parameter;
+
+    switch (record.type)
+    {
+        case ParamData::boolType:
+        {
+            auto toText = record.stringFromBool;
+            auto fromText = record.boolFromString;
+            parameter = std::make_unique<juce::AudioParameterBool> (
+                parameterId, record.name, record.defaultValue != 0.0f,
+                juce::AudioParameterBoolAttributes()
+                    .withLabel (record.label)
+                    .withCategory (category)
+                    .withMeta (record.meta)
+                    .withAutomatable (record.automatable)
+                    .withStringFromValueFunction ([toText] (bool v, int n) { return toText ? toText (v, n) : juce::String(); })
+                    .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText ? fromText (t) : false; }));
+            break;
+        }
+        case ParamData::intType:
+        {
+            auto toText = record.stringFromInt;
+            auto fromText = record.intFromString;
+            parameter = std::make_unique<juce::AudioParameterInt> (
+                parameterId, record.name, (int) record.range.start, (int) record.range.end, (int) record.defaultValue,
+                juce::AudioParameterIntAttributes()
+                    .withLabel (record.label)
+                    .withCategory (category)
+                    .withMeta (record.meta)
+                    .withAutomatable (record.automatable)
+                    .withStringFromValueFunction ([toText] (int v, int n) { return toText ? toText (v, n) : juce::String (v); })
+                    .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText ? fromText (t) : 0; }));
+            break;
+        }
+        case ParamData::floatType:
+        {
+            auto toText = record.stringFromValue;
+            auto fromText = record.valueFromString;
+            parameter = std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
+                parameterId, record.name, record.range, record.defaultValue,
+                juce::AudioProcessorValueTreeStateParameterAttributes()
+                    .withLabel (record.label)
+                    .withCategory (category)
+                    .withMeta (record.meta)
+                    .withAutomatable (record.automatable)
+                    .withDiscrete (false)
+                    .withBoolean (false)
+                    .withStringFromValueFunction ([toText] (float v, int n) { return toText ? toText (v, n) : juce::String (v); })
+                    .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText ? fromText (t) : t.getFloatValue(); }));
+            break;
+        }
+        case ParamData::choiceType:
+        {
+            record.range = juce::NormalisableRange<float> (0.0f, (float) juce::jmax (0, record.choices.size() - 1), 1.0f);
+            auto toText = record.stringFromInt;
+            auto fromText = record.intFromString;
+            parameter = std::make_unique<juce::AudioParameterChoice> (
+                parameterId, record.name, record.choices, (int) record.defaultValue,
+                juce::AudioParameterChoiceAttributes()
+                    .withLabel (record.label)
+                    .withCategory (category)
+                    .withMeta (record.meta)
+                    .withAutomatable (record.automatable)
+                    .withStringFromValueFunction ([toText] (int v, int n) { return toText ? toText (v, n) : juce::String (v); })
+                    .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText ? fromText (t) : 0; }));
+            break;
+        }
+        default:
+            break;
+    }
+
+    if (parameter != nullptr)
+    {
+        if (record.exposedToHost)
+            parameterLayout.add (std::move (parameter));
+        else
+            hiddenValues.try_emplace (record.id, record.defaultValue);
+    }
+
+    record.currentValue = record.defaultValue;
+    currentValues.try_emplace (record.id, record.defaultValue);
+    const auto inserted = parameters.try_emplace (record.id, record).first;
+    parameterListeners.try_emplace (record.id);
+
+    // The map's key is queued (not the caller's string), so the audio thread never drops the last
+    // reference to an id string.
+    audioThreadFifo.addToFIFO (&inserted->first, 1);
+}
+
+//==============================================================================
+float ParameterManager::getValue (juce::String id) const
+{
+    const auto& record = parameters.at (id);
+    if (isExposed (record))
+    {
+        const auto it = rawValues.find (id);
+        return it != rawValues.end() ? it->second->load (std::memory_order_relaxed) : 0.0f;
+    }
+    if (record.exposedToHost)
+        return 0.0f;
+    return hiddenValues.at (id).load (std::memory_order_relaxed);
+}
+
+void ParameterManager::setValue (const juce::String& id, float value, bool)
+{
+    const auto& record = parameters.at (id);
+    if (! std::isfinite (value))
+        return;
+
+    if (record.exposedToHost)
+    {
+        if (auto* p = getParam (id))
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        return;
+    }
+
+    const auto it = parameters.find (id);
+    hiddenValues.at (id).store (value, std::memory_order_relaxed);
+    parameterChanged (it->first, value);
+}
+
+void ParameterManager::setNormValue (const juce::String& id, float normalised, bool)
+{
+    const auto& record = parameters.at (id);
+    if (! std::isfinite (normalised))
+        return;
+
+    if (record.exposedToHost)
+    {
+        if (auto* p = getParam (id))
+            p->setValueNotifyingHost (normalised);
+        return;
+    }
+
+    const auto value = record.range.convertFrom0to1 (normalised);
+    if (! std::isfinite (value))
+        return;
+    const auto it = parameters.find (id);
+    hiddenValues.at (id).store (value, std::memory_order_relaxed);
+    parameterChanged (it->first, value);
+}
+
+float ParameterManager::getNormalizedValue (juce::String id) const
+{
+    const auto& record = parameters.at (id);
+    if (record.exposedToHost)
+    {
+        if (auto* p = getParam (id))
+            return p->convertTo0to1 (getValue (id));
+        return 0.0f;
+    }
+    return record.range.convertTo0to1 (hiddenValues.at (id).load (std::memory_order_relaxed));
+}
+
+juce::RangedAudioParameter* ParameterManager::getParam (const juce::String& id) const
+{
+    const auto it = parameters.find (id);
+    if (it == parameters.end() || ! it->second.exposedToHost || valueTreeState == nullptr)
+        return nullptr;
+    return valueTreeState->getParameter (id);
+}
+
+void ParameterManager::beginChangeGesture (const juce::String& id) const
+{
+    const auto& record = parameters.at (id);
+    if (record.exposedToHost)
+        if (auto* p = getParam (id))
+            p->beginChangeGesture();
+}
+
+void ParameterManager::endChangeGesture (const juce::String& id) const
+{
+    const auto& record = parameters.at (id);
+    if (record.exposedToHost)
+        if (auto* p = getParam (id))
+            p->endChangeGesture();
+}
+
+//==============================================================================
+bool ParameterManager::loadPresetState (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0 || valueTreeState == nullptr)
+        return false;
+
+    auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+    if (! tree.isValid() || ! tree.hasType (juce::Identifier (stateType)))
+        return false;
+
+    sanitiseState (tree);
+
+    const bool wasLoadingPreset = loadingPreset.load();
+    const bool wasLoadingState = loadingState.load();
+    loadingPreset = true;
+    loadingState = true;
+    stateLoadPending = true;
+
+    valueTreeState->replaceState (tree);
+    loadLinkDeltas();
+
+    loadingState = wasLoadingState;
+    loadingPreset = wasLoadingPreset;
+
+    for (const auto& [id, record] : parameters)
+        if (! record.followsPresets)
+            setValue (id, currentValues.at (id).load (std::memory_order_relaxed));
+
+    for (const auto& [id, record] : parameters)
+    {
+        if (record.exposedToHost || ! record.followsPresets)
+            continue;
+        const auto child = valueTreeState->state.getChildWithProperty (idProperty, id);
+        if (child.isValid() && child.hasProperty (valueProperty))
+            setValue (id, (float) (double) child[valueProperty]);
+    }
+    return true;
+}
+
+void ParameterManager::loadLinkDeltas()
+{
+    if (valueTreeState == nullptr)
+        return;
+    for (auto& link : links)
+        link.delta = (float) valueTreeState->state.getProperty (link.ids[2] + "_delta", 0.0f);
+}
+
+void ParameterManager::setLinkDelta (LinkInfo& link, float value) const
+{
+    if (valueTreeState != nullptr)
+        valueTreeState->state.setProperty (link.ids[2] + "_delta", value, nullptr);
+    link.delta = value;
+}
+
+void ParameterManager::sanitiseState (juce::ValueTree& tree) const
+{
+    for (auto child : tree)
+    {
+        const bool isParam = child.hasType (paramType);
+        const bool isHidden = child.hasType (hiddenParamType);
+        if (! isParam && ! isHidden)
+            continue;
+
+        const auto& valueKey = isParam ? valueProperty : paramValProperty;
+        if (! child.hasProperty (valueKey))
+            continue;
+
+        const auto value = (double) child[valueKey];
+        if (std::isfinite (value))
+            continue;
+
+        const auto id = child[isParam ? idProperty : paramNameProperty].toString();
+        if (parameters.find (id) != parameters.end())
+            child.setProperty (valueKey, (double) getValue (id), nullptr);
+        else
+            child.removeProperty (valueKey, nullptr);
+    }
+}
+
+void ParameterManager::writeHiddenValuesToState()
+{
+    if (valueTreeState == nullptr)
+        return;
+
+    auto& state = valueTreeState->state;
+    for (const auto& [id, value] : hiddenValues)
+    {
+        juce::ValueTree target;
+        for (auto child : state)
+            if (child.hasType (hiddenParamType) && child[paramNameProperty].toString() == id)
+            {
+                target = child;
+                break;
+            }
+
+        if (! target.isValid())
+        {
+            target = juce::ValueTree (hiddenParamType);
+            target.setProperty (paramNameProperty, id, nullptr);
+            state.appendChild (target, nullptr);
+        }
+        target.setProperty (paramValProperty, (double) value.load (std::memory_order_relaxed), nullptr);
+    }
+}
+
+void ParameterManager::valueTreeRedirected (juce::ValueTree&)
+{
+    if (valueTreeState == nullptr)
+        return;
+
+    auto& tree = valueTreeState->state;
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+    {
+        const auto child = tree.getChild (i);
+        if (! child.hasType (hiddenParamType))
+            continue;
+
+        const auto name = child[paramNameProperty].toString();
+        const auto it = parameters.find (name);
+        if (it == parameters.end())
+            return;
+
+        const auto value = child.hasProperty (paramValProperty) ? (float) (double) child[paramValProperty]
+                                                                 : it->second.defaultValue;
+        setValue (name, value);
+    }
+}
+
+//==============================================================================
+void ParameterManager::addParameterListener (juce::StringRef id, Listener* listener)
+{
+    parameterListeners.at (juce::String (id)).add (listener);
+}
+
+void ParameterManager::removeParameterListener (juce::StringRef id, Listener* listener)
+{
+    parameterListeners.at (juce::String (id)).remove (listener);
+}
+
+bool ParameterManager::isAudioThread() const
+{
+    const auto audio = audioThreadId.load (std::memory_order_relaxed);
+    return audio != nullptr && audio == juce::Thread::getCurrentThreadId();
+}
+
+float ParameterManager::getCurrentValue (const juce::String& id) const
+{
+    return currentValues.at (id).load (std::memory_order_relaxed);
+}
+
+void ParameterManager::parameterChanged (const juce::String& id, float value)
+{
+    const auto listeners = parameterListeners.find (id);
+    if (listeners == parameterListeners.end())
+        throw std::out_of_range ("unknown parameter id");
+    listeners->second.call (id, value);
+
+    const auto& key = listeners->first;
+    if (isAudioThread())
+    {
+        if (! loadingState.load (std::memory_order_relaxed) && ! stateLoadPending.load (std::memory_order_relaxed))
+            checkAndCalculateLinks (key, value);
+        if (! loadingPreset.load (std::memory_order_relaxed))
+            currentValues.at (key).store (value, std::memory_order_relaxed);
+        audioThreadFifo.addToFIFO (&key, 1);
+    }
+    else
+    {
+        otherThreadFifo.addToFIFO (&key, 1);
+    }
+}
+
+void ParameterManager::checkAndCalculateLinks (const juce::String&, float)
+{
+    // No links are declared in this system.
+}
+
+void ParameterManager::handleAsyncUpdate()
+{
+    // The first queue has a single reader: once an audio thread runs, only it drains the queue.
+    if (audioThreadId.load (std::memory_order_relaxed) != nullptr)
+        return;
+
+    juce::String id;
+    while (otherThreadFifo.readFromFIFO (&id, 1) == 1)
+        parameterChanged (id, getValue (id));
+}
+
+void ParameterManager::dispatchPendingChanges()
+{
+    audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    juce::String id;
+    while (otherThreadFifo.readFromFIFO (&id, 1) == 1)
+        parameterChanged (id, getValue (id));
+
+    while (audioThreadFifo.readFromFIFO (&id, 1) == 1)
+        if (! changedIds.contains (id))
+            changedIds.add (id);
+
+    for (const auto& changed : changedIds)
+    {
+        const auto& record = parameters.at (changed);
+        if (record.onChange)
+            record.onChange (getValue (changed));
+    }
+
+    if (! loadingPreset.load (std::memory_order_relaxed) && ! loadingState.load (std::memory_order_relaxed))
+        stateLoadPending.store (false, std::memory_order_relaxed);
+
+    changedIds.clearQuick();
+}
+} // namespace ondrix
