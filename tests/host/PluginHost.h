@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built bundles the way a host does, through JUCE's own plug-in hosting.
+namespace plugin_host
+{
+enum class Format { vst3, lv2 };
+
+const char* formatName (Format format);
+
+// Creates a fresh instance of the built plug-in, or null with the reason in error.
+std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error);
+
+// Runs a command and returns what it printed on standard output, with its exit code.
+juce::String runCommand (const juce::StringArray& command, int& exitCode);
+} // namespace plugin_host
