@@ -46,7 +46,7 @@ EditBoxSlider::EditBoxSlider (ondrix::ParameterManager& m, const juce::String& i
 
     valueLabel.addListener (this);
     addAndMakeVisible (valueLabel);
-    valueLabel.setFont (valueFont.withHeight (valueFontHeight));
+    valueLabel.setFont (valueFont.withPointHeight (valueFontHeight));
     valueLabel.setJustificationType (juce::Justification::centred);
     valueLabel.setEditable (false, true, false);
     valueLabel.setInterceptsMouseClicks (false, false);
