@@ -1,12 +1,13 @@
 #include "EditBoxSlider.h"
 
+#include "BinaryData.h"
 #include "ValueLabelStyle.h"
 
 namespace
 {
 juce::Image loadBackgroundImage()
 {
-    return {};
+    return juce::ImageCache::getFromMemory (BinaryData::editbox_bg_png, BinaryData::editbox_bg_pngSize);
 }
 } // namespace
 

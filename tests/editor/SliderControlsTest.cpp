@@ -368,3 +368,20 @@ TEST_F (SliderControls, FaderValueLineGrowsFromTheTrackMiddle)
     EXPECT_NEAR (above.getFirst(), 10.0f, 3.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F (SliderControls, KnobAndEditBoxDrawTheirEmbeddedPictures)
+{
+    RotarySlider::RotarySliderLnf knobLnf (RotarySlider::FillFromStart);
+    EXPECT_EQ (knobLnf.knobBaseImage.getBounds(), juce::Rectangle<int> (88, 88));
+
+    EditBoxSlider::EditBoxSliderLnf boxLnf;
+    EXPECT_EQ (boxLnf.backgroundImage.getBounds(), juce::Rectangle<int> (80, 30));
+
+    // The picture fills the box: its centre is not transparent.
+    EditBoxSlider box (manager, "gain", "Gain");
+    box.setBounds (0, 0, 38, 16);
+    EXPECT_GT (snapshot (box).getPixelAt (3, 8).getAlpha(), 128);
+}
+} // namespace
