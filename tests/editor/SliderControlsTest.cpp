@@ -367,10 +367,7 @@ TEST_F (SliderControls, FaderValueLineGrowsFromTheTrackMiddle)
     EXPECT_LE (above.getLast(), (int) middle + 1);
     EXPECT_NEAR (above.getFirst(), 10.0f, 3.0f);
 }
-} // namespace
 
-namespace
-{
 TEST_F (SliderControls, KnobAndEditBoxDrawTheirEmbeddedPictures)
 {
     RotarySlider::RotarySliderLnf knobLnf (RotarySlider::FillFromStart);
