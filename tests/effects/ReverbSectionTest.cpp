@@ -436,7 +436,8 @@ TEST (ReverbSection, BlocksWithNoChannelsOrMoreChannelsThanPreparedAreSafe)
     const double rate = 44100.0;
     Settings s;
     auto mono = makeSection (rate, s, 1);
-    mono->process (nullptr, 0, blockSize);
+    float* none[1] = { nullptr };
+    mono->process (none, 0, blockSize);
     auto ch = impulse (3, 4096);
     run (*mono, ch);
     for (float v : ch[0])
