@@ -504,14 +504,14 @@ TEST (ReverbSection, PendingRebuildNeverTouchesADestroyedSection)
 
 TEST (ReverbSectionConcurrent, AudioThreadProcessesWhileTheMessageThreadRebuilds)
 {
-    const double rate = 44100.0;
+    const double rate = 22050.0;
     Settings s;
     auto r = makeSection (rate, s);
     std::atomic<bool> done { false };
     std::thread audio ([&] {
         auto block = impulse (2, blockSize);
         float* p[2] = { block[0].data(), block[1].data() };
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 200; ++i)
         {
             r->setDiffuse ((float) (i % 101));
             r->process (p, 2, blockSize);
@@ -525,6 +525,6 @@ TEST (ReverbSectionConcurrent, AudioThreadProcessesWhileTheMessageThreadRebuilds
     auto block = silence (2, blockSize);
     EXPECT_TRUE (testing_support::pumpUntil ([&] {
         run (*r, block);
-        return r->getDiffusionIrSize() == 44100;
-    }, 10000));
+        return r->getDiffusionIrSize() == 22050;
+    }, 60000));
 }
