@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "EmberReverb.h"
 #include "Noise.h"
 #include "ReverbMeasure.h"
@@ -15,39 +16,10 @@
 #include <thread>
 #include <vector>
 
-// Counts allocations made on a thread while it asks for it.
 namespace
 {
-thread_local bool countAllocations = false;
-thread_local int allocationCount = 0;
-
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        allocationCount = 0;
-        countAllocations = true;
-    }
-    ~AllocationCounter() { countAllocations = false; }
-    int count() const { return allocationCount; }
-};
-
-__attribute__((noinline)) void* countedAlloc (std::size_t size)
-{
-    if (countAllocations)
-        ++allocationCount;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
+using AllocationCounter = testing_support::AllocationScope;
 } // namespace
-
-void* operator new (std::size_t size) { return countedAlloc (size); }
-void* operator new[] (std::size_t size) { return countedAlloc (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
