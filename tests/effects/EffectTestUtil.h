@@ -20,13 +20,14 @@ inline juce::dsp::ProcessSpec makeSpec (double rate, int block = 512, int channe
 inline void runBlocks (ondrix::MixableEffectBase& effect, std::vector<std::vector<float>>& channels, int block)
 {
     const int total = (int) channels[0].size();
-    std::vector<float*> pointers (channels.size());
+    float* pointers[8] {}; // no allocation here, so tests can count the effect's own
+    jassert (channels.size() <= 8);
     for (int start = 0; start < total; start += block)
     {
         const int n = std::min (block, total - start);
         for (size_t c = 0; c < channels.size(); ++c)
             pointers[c] = channels[c].data() + start;
-        effect.process (pointers.data(), (int) channels.size(), n);
+        effect.process (pointers, (int) channels.size(), n);
     }
 }
 
