@@ -1,6 +1,6 @@
 #include "DialogTextButton.h"
 
-#include "EmbeddedArt.h"
+#include "Stylesheet.h"
 
 DialogTextButton::DialogTextButton (const juce::String& buttonName, const juce::String& caption, ColourIds ids)
     : juce::Button (buttonName), text (caption), colourIds (ids)
@@ -18,6 +18,6 @@ void DialogTextButton::paintButton (juce::Graphics& g, bool, bool)
     g.drawRoundedRectangle (r, 5.0f, 1.0f);
 
     g.setColour (findColour (hover ? colourIds.textHover : colourIds.text));
-    g.setFont (EmbeddedArt::abeeZee (10.0f));
+    g.setFont (Stylesheet::ABeeZeeRegular.withPointHeight (10.0f));
     g.drawText (text, r, juce::Justification::centred, true);
 }

@@ -1,15 +1,20 @@
 #include "DistortionPositionControl.h"
 
+#include "BinaryData.h"
 #include "ParameterBinding.h"
 
-#include "EmbeddedArt.h"
+#include <utility>
 
 DistortionPositionControl::ClickThroughComboLnf::ClickThroughComboLnf()
 {
-    const char* names[numPictures] = { "reverb_pos_1_icon_svg", "reverb_pos_2_icon_svg", "reverb_pos_3_icon_svg",
-                                       "reverb_pos_4_icon_svg" };
+    const std::pair<const char*, int> data[numPictures] = {
+        { BinaryData::reverb_pos_1_icon_svg, BinaryData::reverb_pos_1_icon_svgSize },
+        { BinaryData::reverb_pos_2_icon_svg, BinaryData::reverb_pos_2_icon_svgSize },
+        { BinaryData::reverb_pos_3_icon_svg, BinaryData::reverb_pos_3_icon_svgSize },
+        { BinaryData::reverb_pos_4_icon_svg, BinaryData::reverb_pos_4_icon_svgSize },
+    };
     for (int i = 0; i < numPictures; ++i)
-        pictures[(size_t) i] = EmbeddedArt::drawable (names[i]);
+        pictures[(size_t) i] = juce::Drawable::createFromImageData (data[i].first, (size_t) data[i].second);
 }
 
 DistortionPositionControl::ClickThroughComboLnf::~ClickThroughComboLnf() = default;

@@ -1,14 +1,15 @@
 #include "IconButton.h"
 
+#include "BinaryData.h"
 #include "ButtonStateColour.h"
-#include "EmbeddedArt.h"
 #include "PluginLookAndFeel.h"
 
 namespace
 {
 struct IconSpec
 {
-    const char* resource;
+    const char* data;
+    int size;
     float width, height;
 };
 
@@ -16,12 +17,12 @@ IconSpec specFor (IconButton::Type type)
 {
     switch (type)
     {
-        case IconButton::previous: return { "arrow_left_icon_svg", 8.0f, 10.0f };
-        case IconButton::next:     return { "arrow_right_icon_svg", 8.0f, 10.0f };
-        case IconButton::reset:    return { "reset_icon_svg", 9.0f, 11.0f };
+        case IconButton::previous: return { BinaryData::arrow_left_icon_svg, BinaryData::arrow_left_icon_svgSize, 8.0f, 10.0f };
+        case IconButton::next:     return { BinaryData::arrow_right_icon_svg, BinaryData::arrow_right_icon_svgSize, 8.0f, 10.0f };
+        case IconButton::reset:    return { BinaryData::reset_icon_svg, BinaryData::reset_icon_svgSize, 9.0f, 11.0f };
         case IconButton::save:
         case IconButton::driveTab:
-        default:                   return { "arrow_down_icon_svg", 10.0f, 8.0f };
+        default:                   return { BinaryData::arrow_down_icon_svg, BinaryData::arrow_down_icon_svgSize, 10.0f, 8.0f };
     }
 }
 } // namespace
@@ -29,7 +30,7 @@ IconSpec specFor (IconButton::Type type)
 IconButton::IconButton (Type t) : juce::Button ({}), type (t)
 {
     const auto spec = specFor (type);
-    icon = EmbeddedArt::drawable (spec.resource);
+    icon = juce::Drawable::createFromImageData (spec.data, (size_t) spec.size);
     iconWidth = spec.width;
     iconHeight = spec.height;
 }

@@ -1,15 +1,14 @@
 #include "ImageToggle.h"
 
+#include "BinaryData.h"
 #include "ParameterBinding.h"
-
-#include "EmbeddedArt.h"
 
 ImageToggle::ImageToggle (ondrix::ParameterManager& m, const juce::String& id) : manager (m), paramId (id)
 {
     attachment = bindToggle (*this, manager, paramId);
 
-    offImage = EmbeddedArt::image ("button_off_png");
-    onImage = EmbeddedArt::image ("button_on_png");
+    offImage = juce::ImageCache::getFromMemory (BinaryData::button_off_png, BinaryData::button_off_pngSize);
+    onImage = juce::ImageCache::getFromMemory (BinaryData::button_on_png, BinaryData::button_on_pngSize);
 }
 
 ImageToggle::~ImageToggle() = default;

@@ -1,6 +1,6 @@
 #include "PresetField.h"
 
-#include "EmbeddedArt.h"
+#include "Stylesheet.h"
 #include "ParentColour.h"
 
 namespace
@@ -45,7 +45,7 @@ PresetField::PresetField()
     setMultiLine (false);
     setIndents (24, 0);
     setJustification (juce::Justification::centredLeft);
-    setFont (EmbeddedArt::abeeZee (9.0f));
+    setFont (Stylesheet::ABeeZeeRegular.withPointHeight (9.0f));
     setWantsKeyboardFocus (true);
     setLookAndFeel (&lnf);
 }
@@ -57,9 +57,7 @@ PresetField::~PresetField()
 
 void PresetField::clearField()
 {
-    clear();
-    clearUndoHistory();
-    repaint();
+    clear(); // also drops the undo history and repaints
 }
 
 void PresetField::paintOverChildren (juce::Graphics& g)

@@ -1,12 +1,12 @@
 #include "SaveWindow.h"
 
-#include "EmbeddedArt.h"
+#include "Stylesheet.h"
 #include "PresetNameValidator.h"
 
 SaveWindow::SaveWindow (ondrix::OndrixPluginProcessor& p) : processor (p)
 {
     titleLabel.setText ("name your preset", juce::dontSendNotification);
-    titleLabel.setFont (EmbeddedArt::abeeZee (12.0f));
+    titleLabel.setFont (Stylesheet::ABeeZeeRegular.withPointHeight (12.0f));
     titleLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (titleLabel);
 
@@ -17,7 +17,7 @@ SaveWindow::SaveWindow (ondrix::OndrixPluginProcessor& p) : processor (p)
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (saveButton);
 
-    refusalLabel.setFont (EmbeddedArt::abeeZee (9.0f));
+    refusalLabel.setFont (Stylesheet::ABeeZeeRegular.withPointHeight (9.0f));
     refusalLabel.setJustificationType (juce::Justification::centred);
     refusalLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (refusalLabel);
@@ -58,7 +58,7 @@ void SaveWindow::clear()
 void SaveWindow::resized()
 {
     panelBounds = { getWidth() / 2 - panelWidth / 2, getHeight() / 2 - panelHeight / 2, panelWidth, panelHeight };
-    panelImage = EmbeddedArt::image ("windowsave_png");
+    panelImage = juce::ImageCache::getFromMemory (BinaryData::windowsave_png, BinaryData::windowsave_pngSize);
 
     const auto px = panelBounds.getX(), py = panelBounds.getY();
     titleLabel.setBounds (px + 32, py + 38, 286, 19);

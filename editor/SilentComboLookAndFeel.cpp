@@ -1,6 +1,6 @@
 #include "SilentComboLookAndFeel.h"
 
-#include "EmbeddedArt.h"
+#include "Stylesheet.h"
 
 SilentComboLookAndFeel::~SilentComboLookAndFeel() = default;
 
@@ -16,7 +16,7 @@ void SilentComboLookAndFeel::getIdealPopupMenuItemSize (const juce::String&, boo
 
 juce::Font SilentComboLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
-    return EmbeddedArt::runic (fontHeight);
+    return Stylesheet::RunicRegular.withHeight (fontHeight);
 }
 
 void SilentComboLookAndFeel::positionComboBoxText (juce::ComboBox&, juce::Label&) {}
