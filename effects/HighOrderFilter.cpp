@@ -50,7 +50,7 @@ void HighOrderFilter::initialize (const juce::dsp::ProcessSpec& spec)
 void HighOrderFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     for (auto& stage : stages)
-        stage.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+        stage.process (buffer);
 }
 
 float HighOrderFilter::processSample (float sample, int channel)

@@ -1,11 +1,13 @@
 #include "MeterSource.h"
 
+#include <cstddef>
+
 namespace
 {
 void read (const std::array<std::atomic<float>, 2>& levels, float& level, int channel)
 {
     if (channel == 0 || channel == 1)
-        level = levels[(size_t) channel].load (std::memory_order_relaxed);
+        level = levels[(std::size_t) channel].load (std::memory_order_relaxed);
 }
 } // namespace
 

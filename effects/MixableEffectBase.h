@@ -26,6 +26,10 @@ public:
     void setMix (double percent);
 
     void process (float* const* channels, int numChannels, int numSamples);
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    }
     float process (float sample, int channel);
 
     void updateMixGains();
