@@ -1,12 +1,13 @@
 #include "EditBoxSlider.h"
 
+#include "BinaryData.h"
 #include "ValueLabelStyle.h"
 
 namespace
 {
 juce::Image loadBackgroundImage()
 {
-    return {};
+    return juce::ImageCache::getFromMemory (BinaryData::editbox_bg_png, BinaryData::editbox_bg_pngSize);
 }
 } // namespace
 
@@ -46,7 +47,7 @@ EditBoxSlider::EditBoxSlider (ondrix::ParameterManager& m, const juce::String& i
 
     valueLabel.addListener (this);
     addAndMakeVisible (valueLabel);
-    valueLabel.setFont (valueFont.withHeight (valueFontHeight));
+    valueLabel.setFont (valueFont.withPointHeight (valueFontHeight));
     valueLabel.setJustificationType (juce::Justification::centred);
     valueLabel.setEditable (false, true, false);
     valueLabel.setInterceptsMouseClicks (false, false);

@@ -4,6 +4,10 @@ ParameterSlider::ParameterSlider (ondrix::ParameterManager& m, const juce::Strin
     : manager (m), paramId (id), normalDragExtent (normal), fineDragExtent (fine)
 {
     applyDragExtent();
+
+    // JUCE's drag turns velocity-based while Ctrl, Alt or Cmd is held; these controls keep the
+    // same drag with every modifier (Cmd-click on a knob is its power switch, and still drags).
+    setVelocityModeParameters (1.0, 1, 0.0, false);
 }
 
 ParameterSlider::~ParameterSlider() = default;
@@ -50,18 +54,11 @@ void ParameterSlider::applyDragExtent()
     setMouseDragSensitivity (juce::jmax (1, (int) (fineDrag ? fineDragExtent : normalDragExtent)));
 }
 
-void ParameterSlider::startDrag (const juce::MouseEvent& e)
-{
-    dragStartPosition = e.position;
-    dragStartProportion = valueToProportionOfLength (getValue());
-    juce::Slider::mouseDown (e);
-}
-
 void ParameterSlider::mouseDown (const juce::MouseEvent& e)
 {
     fineDrag = e.mods.isShiftDown();
     applyDragExtent();
-    startDrag (e);
+    juce::Slider::mouseDown (e);
 }
 
 void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
@@ -71,19 +68,11 @@ void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
         juce::Slider::mouseUp (e);
         fineDrag = e.mods.isShiftDown();
         applyDragExtent();
-        startDrag (e);
+        juce::Slider::mouseDown (e);
     }
 
-    // No drag when the press did not start one (disabled, Alt-click reset, empty range).
-    if (! isEnabled() || getThumbBeingDragged() < 0)
-        return;
-
-    const auto dx = e.position.x - dragStartPosition.x;
-    const auto dy = e.position.y - dragStartPosition.y;
-    const auto travel = isRotary() ? dx - dy : (isVertical() ? -dy : dx);
-    const auto proportion = juce::jlimit (0.0, 1.0, dragStartProportion + (double) travel / (double) getMouseDragSensitivity());
-
-    setValue (proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+    if (isEnabled())
+        juce::Slider::mouseDrag (e);
 }
 
 void ParameterSlider::mouseUp (const juce::MouseEvent& e)

@@ -10,8 +10,8 @@
     empty), half alpha while disabled, and the drag scheme. A drag moves the normalised value by
     the mouse travel over a full-drag extent, from where it was at the press; shift selects the
     fine extent, and pressing or releasing shift mid-drag ends the host gesture and starts a new
-    one from the current position. The drag is the same with every modifier and every parameter
-    step size (JUCE's own velocity drag never takes over). */
+    one from the current position. The drag is the same with every modifier (JUCE's velocity
+    drag never takes over). */
 class ParameterSlider : public juce::Slider
 {
 public:
@@ -48,15 +48,12 @@ protected:
 
 private:
     void applyDragExtent();
-    void startDrag (const juce::MouseEvent&);
     void updateEnablementAlpha();
 
     juce::String paramId;
     std::unique_ptr<ondrix::SliderAttachment> attachment;
     bool fineDrag = false;
     float normalDragExtent, fineDragExtent;
-    juce::Point<float> dragStartPosition;
-    double dragStartProportion = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterSlider)
 };

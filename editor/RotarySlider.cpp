@@ -1,12 +1,13 @@
 #include "RotarySlider.h"
 
+#include "BinaryData.h"
 #include "NearlyEqual.h"
 
 namespace
 {
 juce::Image loadKnobBaseImage()
 {
-    return {};
+    return juce::ImageCache::getFromMemory (BinaryData::knob_base_png, BinaryData::knob_base_pngSize);
 }
 
 void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to,

@@ -11,7 +11,7 @@ SliderAttachedLabel::SliderAttachedLabel (ondrix::ControlAttachedLabelEmitter& e
 
     label.addListener (this);
     addAndMakeVisible (label);
-    label.setFont (font.withHeight (fontHeight));
+    label.setFont (font.withPointHeight (fontHeight));
     label.setJustificationType (juce::Justification::centred);
     label.setEditable (false, true, true);
     label.setInterceptsMouseClicks (false, false);
@@ -64,8 +64,8 @@ void SliderAttachedLabel::editorHidden (juce::Label*, juce::TextEditor& editor)
 
 void SliderAttachedLabel::textChanged (const juce::String& text)
 {
-    label.setFont (emitter.isHovered() ? ValueLabelStyle::valueFont().withHeight (ValueLabelStyle::valueFontHeight)
-                                       : font.withHeight (fontHeight));
+    label.setFont (emitter.isHovered() ? ValueLabelStyle::valueFont()
+                                       : font.withPointHeight (fontHeight));
     label.setText (text, juce::dontSendNotification);
     repaint();
 }

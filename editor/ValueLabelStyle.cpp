@@ -1,17 +1,18 @@
 #include "ValueLabelStyle.h"
 
 #include "NearlyEqual.h"
+#include "Stylesheet.h"
 
 #include <cmath>
 
 juce::Font ValueLabelStyle::nameFont()
 {
-    return juce::Font (nameFontHeight, juce::Font::bold);
+    return Stylesheet::RunicRegular.withPointHeight (nameFontHeight);
 }
 
 juce::Font ValueLabelStyle::valueFont()
 {
-    return juce::Font (valueFontHeight);
+    return Stylesheet::MontserratLight.withPointHeight (valueFontHeight);
 }
 
 void ValueLabelStyle::applyColours (juce::Label& label, juce::Colour colour, bool enabled)
@@ -44,7 +45,7 @@ void ValueLabelStyle::prepareEditor (juce::TextEditor& editor, const ondrix::Par
     editor.setText (editableText (editor.getText(), record), false);
     editor.selectAll();
     editor.removeColour (juce::TextEditor::textColourId);
-    editor.applyFontToAllText (valueFont().withHeight (valueFontHeight));
+    editor.applyFontToAllText (valueFont());
     editor.applyColourToAllText (colour);
     editor.setColour (juce::TextEditor::textColourId, colour);
     editor.setMultiLine (false);

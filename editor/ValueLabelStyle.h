@@ -11,7 +11,7 @@ public:
     static constexpr float nameFontHeight = 14.0f;
     static constexpr float valueFontHeight = 9.0f;
 
-    /** Runic at 14 pt for a control's name, Montserrat Light at 9 pt for its value. */
+    /** Runic at point height 14 for a control's name, Montserrat Light at point height 9 for its value. */
     static juce::Font nameFont();
     static juce::Font valueFont();
 

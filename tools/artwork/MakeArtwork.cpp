@@ -488,8 +488,8 @@ juce::String reverbPositionSvg (int position)
 
     for (float x : drops)
         s << "  <g transform=\"translate(" << num (x) << " " << num (connectorY) << ")\">\n"
-          << "    <circle r=\"6.2\" cy=\"0.8\" fill=\"#000000\" opacity=\"0.18\"/>\n"
-          << "    <circle r=\"5.6\" cy=\"0.5\" fill=\"#000000\" opacity=\"0.25\"/>\n"
+          << "    <circle r=\"5.5\" cy=\"0.9\" fill=\"#000000\" opacity=\"0.2\"/>\n"
+          << "    <circle r=\"5.3\" cy=\"0.5\" fill=\"#000000\" opacity=\"0.25\"/>\n"
           << "    <circle r=\"5\" fill=\"url(#ring)\"/>\n"
           << "    <circle r=\"3\" fill=\"url(#hole)\"/>\n"
           << "    <circle r=\"4.75\" fill=\"none\" stroke=\"#FFFFFF\" stroke-opacity=\"0.15\" stroke-width=\"0.5\"/>\n"
