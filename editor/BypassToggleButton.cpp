@@ -1,8 +1,7 @@
 #include "BypassToggleButton.h"
 
-#include "ParameterBinding.h"
-
 #include "ButtonStateColour.h"
+#include "ParameterBinding.h"
 #include "PluginLookAndFeel.h"
 
 BypassToggleButton::BypassToggleButton (ondrix::ParameterManager& m, const juce::String& id) : manager (m), paramId (id)

@@ -1,7 +1,7 @@
 #include "PresetField.h"
 
-#include "Stylesheet.h"
 #include "ParentColour.h"
+#include "Stylesheet.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "SaveWindow.h"
 
-#include "Stylesheet.h"
 #include "PresetNameValidator.h"
+#include "Stylesheet.h"
 
 SaveWindow::SaveWindow (ondrix::OndrixPluginProcessor& p) : processor (p)
 {
