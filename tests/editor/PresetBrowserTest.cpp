@@ -273,7 +273,10 @@ TEST_F (BrowserFixture, RowLoadsItsOwnPresetWhileTheLoadReplacesTheRows)
     }
 }
 
-TEST_F (BrowserFixture, HostThreadChangesReachTheBarAndListsOnTheMessageThread)
+// The host-thread cases also run under ThreadSanitizer.
+using BrowserConcurrent = BrowserFixture;
+
+TEST_F (BrowserConcurrent, HostThreadChangesReachTheBarAndListsOnTheMessageThread)
 {
     onHostThread ([this] { presets().setCurrentPreset (presetFile ("Zeta/Z1"), "Zeta"); });
 
@@ -284,7 +287,7 @@ TEST_F (BrowserFixture, HostThreadChangesReachTheBarAndListsOnTheMessageThread)
     EXPECT_EQ (selectedCategory(), "Zeta");
 }
 
-TEST_F (BrowserFixture, NotificationsAreHandledInTheOrderTheyWereSent)
+TEST_F (BrowserConcurrent, NotificationsAreHandledInTheOrderTheyWereSent)
 {
     onHostThread ([this] { combo->presetChanged (presetAt ("Zeta/Z1", "Zeta")); });
     combo->presetChanged (presetAt ("Factory/Warm", "Factory"));
@@ -293,7 +296,7 @@ TEST_F (BrowserFixture, NotificationsAreHandledInTheOrderTheyWereSent)
     EXPECT_EQ (combo->getShownName(), "warm");
 }
 
-TEST_F (BrowserFixture, ClosedComponentsDropWhatIsStillOnItsWay)
+TEST_F (BrowserConcurrent, ClosedComponentsDropWhatIsStillOnItsWay)
 {
     onHostThread ([this] { presets().setCurrentPreset (presetFile ("Zeta/Z1"), "Zeta"); });
     processor.writePresetFile ("Later/L1");
