@@ -111,7 +111,7 @@ TEST_F (PresetTest, CategoryComparatorSortsNamesAsTheCatalogue)
 {
     juce::StringArray cats { "zz", "User", "All", "Zz", "Factory", "Ambient" };
     PresetManager::CustomComparator comparator;
-    cats.strings.sort (comparator, true);
+    cats.strings.sort (comparator);
     EXPECT_EQ (cats.joinIntoString (","), "All,Factory,User,Ambient,Zz,zz");
 }
 

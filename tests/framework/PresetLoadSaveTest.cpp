@@ -246,9 +246,10 @@ std::vector<BadFile> badFiles()
           { writeRaw (f, { 'T', 'e', 's', 't', '_', 's', 't', 'a', 't', 'e', 0, 0, 0x04, 0xff, 0xff, 0xff, 0x7f }); } },
         { "DeepNesting", [] (PresetTest&, const juce::File& f)
           {
-              std::vector<uint8_t> bytes { 'T', 'e', 's', 't', '_', 's', 't', 'a', 't', 'e', 0, 0, 1 };
+              // Each level: a type, no properties and a count of one child.
+              std::vector<uint8_t> bytes { 'T', 'e', 's', 't', '_', 's', 't', 'a', 't', 'e', 0, 0, 1, 1 };
               for (int i = 0; i < 50000; ++i)
-                  bytes.insert (bytes.end(), { 'a', 0, 0, 1 });
+                  bytes.insert (bytes.end(), { 'a', 0, 0, 1, 1 });
               bytes.insert (bytes.end(), { 'a', 0, 0, 0 });
               writeRaw (f, bytes);
           } },

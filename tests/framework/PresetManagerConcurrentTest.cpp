@@ -2,9 +2,11 @@
 
 #include <array>
 
+class PresetManagerConcurrent : public PresetTest {};
+
 // Hosts build instances on several threads at once; every constructor used to write the shared
 // default preset name without a lock.
-TEST_F (PresetTest, ConcurrentConstruction)
+TEST_F (PresetManagerConcurrent, Construction)
 {
     writePreset ("Rock/A.ond");
     std::array<std::unique_ptr<PresetTestProcessor>, 4> processors;
@@ -33,7 +35,7 @@ TEST_F (PresetTest, ConcurrentConstruction)
     EXPECT_EQ (categoriesSeen, 4 * 5 * 2);
 }
 
-TEST_F (PresetTest, ConcurrentReadsDuringRescans)
+TEST_F (PresetManagerConcurrent, ReadsDuringRescans)
 {
     for (int i = 0; i < 10; ++i)
         writePreset ("Rock/P" + std::to_string (i) + ".ond");
@@ -69,7 +71,7 @@ TEST_F (PresetTest, ConcurrentReadsDuringRescans)
 
 // presetChanged arrives on the host's thread during a session restore; a listener removed on
 // the message thread must never be called after its removal returns.
-TEST_F (PresetTest, ConcurrentRestoreAndListenerRemoval)
+TEST_F (PresetManagerConcurrent, RestoreDuringListenerRemoval)
 {
     const auto warm = writePreset ("Rock/Warm.ond");
     auto& m = makeManager();

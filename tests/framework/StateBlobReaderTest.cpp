@@ -173,26 +173,30 @@ const Bytes root = text ("Emberwick_state");
 const Bytes none { 0x00 };
 const Bytes hugeCount { 0x04, 0xff, 0xff, 0xff, 0x7f };
 
-Bytes oneProperty (const Bytes& var) { return concat ({ root, { 0x01 }, text ("p"), var, none }); }
+const Bytes one { 0x01, 0x01 }; // a count of one: size byte, then the value byte
+
+Bytes oneProperty (const Bytes& var) { return concat ({ root, one, text ("p"), var, none }); }
 
 Bytes deeplyNested (int levels)
 {
     Bytes bytes;
     for (int i = 0; i < levels; ++i)
-        bytes = concat ({ bytes, text ("a"), none, { 0x01 } });
-    return concat ({ bytes, text ("a"), none, none });
+        bytes.insert (bytes.end(), { 'a', 0x00, 0x00, 0x01, 0x01 }); // type "a", no properties, one child
+    bytes.insert (bytes.end(), { 'a', 0x00, 0x00, 0x00 });
+    return bytes;
 }
 
 Bytes deeplyNestedArrays (int levels)
 {
     // Each level is a var holding an array of one element: the level below.
-    Bytes element { 0x00 };
+    // Built back to front, then reversed, to stay linear in the number of levels.
+    Bytes reversed { 0x00 };
     for (int i = 0; i < levels; ++i)
     {
-        const auto numBytes = element.size() + 3; // marker, element count (2 bytes), element
-        element = concat ({ { 0x02, (uint8_t) (numBytes & 0xff), (uint8_t) (numBytes >> 8), 0x07, 0x01, 0x01 }, element });
+        const auto numBytes = reversed.size() + 3; // marker, element count (2 bytes), element
+        reversed.insert (reversed.end(), { 0x01, 0x01, 0x07, (uint8_t) (numBytes >> 8), (uint8_t) (numBytes & 0xff), 0x02 });
     }
-    return oneProperty (element);
+    return oneProperty (Bytes (reversed.rbegin(), reversed.rend()));
 }
 
 Bytes oversized()
@@ -220,9 +224,9 @@ std::vector<BadBlob> badBlobs()
         { "ArrayShorterThanItsElements", oneProperty (concat ({ { 0x01, 0x03, 0x07, 0x01, 0x02 }, { 0x01, 0x02 } })) },
         { "IntWithWrongSize", oneProperty ({ 0x01, 0x03, 0x01, 0x00, 0x00 }) },
         { "UnknownMarker", oneProperty ({ 0x01, 0x01, 0x2a }) },
-        { "EmptyPropertyName", concat ({ root, { 0x01 }, none, { 0x01, 0x02 }, none }) },
+        { "EmptyPropertyName", concat ({ root, one, none, { 0x01, 0x02 }, none }) },
         { "InvalidUtf8Name", concat ({ text ("Emberwick_state\xff"), none, none }) },
-        { "EmptyChildType", concat ({ root, none, { 0x01, 0x01 }, none, none, none }) },
+        { "EmptyChildType", concat ({ root, none, one, none, none, none }) },
         { "DeepNesting", deeplyNested (100000) },
         { "DeepArrays", deeplyNestedArrays (5000) },
         { "Oversized", oversized() },
@@ -232,3 +236,12 @@ std::vector<BadBlob> badBlobs()
 
 INSTANTIATE_TEST_SUITE_P (Blobs, StateBlobReaderBadBlob, ::testing::ValuesIn (badBlobs()),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// The nesting builders above make well-formed streams: only their depth is refused.
+TEST (StateBlobReader, HandBuiltNestingIsRefusedForItsDepthOnly)
+{
+    for (const auto& bytes : { deeplyNested (StateBlobReader::maxDepth), deeplyNestedArrays (StateBlobReader::maxDepth) })
+        EXPECT_TRUE (StateBlobReader::isWellFormed (bytes.data(), bytes.size()));
+    for (const auto& bytes : { deeplyNested (StateBlobReader::maxDepth + 1), deeplyNestedArrays (StateBlobReader::maxDepth + 1) })
+        EXPECT_FALSE (StateBlobReader::isWellFormed (bytes.data(), bytes.size()));
+}
