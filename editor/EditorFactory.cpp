@@ -1,6 +1,7 @@
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 juce::AudioProcessorEditor* OndrixAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OndrixAudioProcessorEditor (*this);
 }

@@ -1,0 +1,64 @@
+// Renders the editor at its three characteristic scales into PNGs under the build folder
+// (screenshots/editor-scale-*.png) for a reviewer to look at.
+#include "EditorTestSupport.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace
+{
+using editor_test::EditorFixture;
+
+struct ScreenshotCase
+{
+    double scale;
+    const char* file;
+    int width, height;
+};
+
+const ScreenshotCase screenshotCases[] = {
+    { 1.0, "editor-scale-1.0.png", 830, 429 },
+    { 1.5, "editor-scale-1.5.png", 1245, 644 },
+    { 2.0, "editor-scale-2.0.png", 1660, 858 },
+};
+
+struct EditorScreenshot : EditorFixture, ::testing::WithParamInterface<ScreenshotCase>
+{
+};
+
+// Share of pixels that differ clearly from the black ground: a blank or half-drawn editor shows.
+double drawnShare (const juce::Image& image)
+{
+    int drawn = 0;
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            if (image.getPixelAt (x, y).getPerceivedBrightness() > 0.04f)
+                ++drawn;
+    return drawn / (double) ((image.getWidth() / 2) * (image.getHeight() / 2));
+}
+} // namespace
+
+TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
+{
+    const auto& c = GetParam();
+    auto& window = openAt (c.scale);
+    ASSERT_EQ (window.getWidth(), c.width);
+    ASSERT_EQ (window.getHeight(), c.height);
+
+    const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    EXPECT_GT (drawnShare (image), 0.5);
+
+    const auto folder = juce::File (EMBERWICK_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (c.file);
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+    EXPECT_GT (file.getSize(), 0);
+    std::cout << "[ screenshot ] " << file.getFullPathName() << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, EditorScreenshot, ::testing::ValuesIn (screenshotCases),
+                          [] (const auto& info) { return "Scale" + std::to_string ((int) (info.param.scale * 10)); });
