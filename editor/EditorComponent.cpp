@@ -10,49 +10,50 @@ namespace
 using Processor = OndrixAudioProcessor;
 using Stage = OndrixEditorComponent::Stage;
 
-constexpr float labelPointHeight = 14.0f;
+// The Runic lettering is wide for the layout's small label boxes. Labels drop their side
+// margins (or keep a small one where neighbours sit close) and squeeze a word rather than cut it.
+struct Lettering
+{
+    float pointHeight;
+    int sideMargin;
+    float minimumSqueeze;
+};
+
+constexpr Lettering titleLettering { 14.0f, 0, 0.8f };
 // The switch captions share a line with the knob names beside them ("lock" with "dry wet",
-// "key" with "duck"), so they are set a little smaller.
-constexpr float captionPointHeight = 12.0f;
+// "key" with "duck"), and the edit-box captions stand 57 to 64 apart: both a little smaller.
+constexpr Lettering captionLettering { 12.0f, 0, 0.8f };
+constexpr Lettering editBoxLettering { 12.0f, 3, 0.8f };
+// Knob names sit under 48-wide knobs 50 apart; "pre delay" needs a strong squeeze. The font
+// is the label's own.
+constexpr Lettering knobNameLettering { 0.0f, 2, 0.62f };
 
-// The lettering is wide for the small label boxes: no side margins, and a squeeze rather than
-// an ellipsis where a word is still too wide.
-void fitLettering (juce::Label& label, int sideMargin, float minimumSqueeze)
+void fit (juce::Label& label, const Lettering& lettering)
 {
-    label.setBorderSize ({ 1, sideMargin, 1, sideMargin });
-    label.setMinimumHorizontalScale (minimumSqueeze);
+    if (lettering.pointHeight > 0.0f)
+        label.setFont (Stylesheet::RunicRegular.withPointHeight (lettering.pointHeight));
+    label.setBorderSize ({ 1, lettering.sideMargin, 1, lettering.sideMargin });
+    label.setMinimumHorizontalScale (lettering.minimumSqueeze);
 }
 
-void fitLettering (juce::Label& label)
-{
-    fitLettering (label, 0, 0.8f);
-}
-
-// Knob names sit side by side under 48-wide knobs 50 apart: a margin keeps neighbours apart,
-// and "pre delay" needs a strong squeeze.
-void fitKnobName (juce::Label& label)
-{
-    fitLettering (label, 2, 0.62f);
-}
-
+// Captions under the image switches pass clicks through to the editor behind them.
 void styleCaption (juce::Component& parent, juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
     label.setColour (juce::Label::textColourId, juce::Colour::fromString ("#FFC1C1C1"));
-    label.setFont (Stylesheet::RunicRegular.withPointHeight (captionPointHeight));
+    fit (label, captionLettering);
     label.setJustificationType (juce::Justification::centred);
     label.setInterceptsMouseClicks (false, true);
-    fitLettering (label);
     parent.addAndMakeVisible (label);
 }
 
-void styleTitle (juce::Component& parent, juce::Label& label, const juce::String& text)
+void styleTitle (juce::Component& parent, juce::Label& label, const juce::String& text,
+                 const Lettering& lettering = titleLettering)
 {
-    label.setFont (Stylesheet::RunicRegular.withPointHeight (labelPointHeight));
+    fit (label, lettering);
     label.setColour (juce::Label::textColourId, juce::Colour::fromString ("FFFFFFFF"));
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    fitLettering (label);
     parent.addAndMakeVisible (label);
 }
 
@@ -96,7 +97,7 @@ OndrixEditorComponent::LabelledKnob::LabelledKnob (ondrix::ParameterManager& man
                                                    const juce::String& name, RotarySlider::FillType fill)
     : knob (manager, id, name, fill), label (knob)
 {
-    fitKnobName (label.getLabel());
+    fit (label.getLabel(), knobNameLettering);
 }
 
 OndrixEditorComponent::LabelledFader::LabelledFader (ondrix::ParameterManager& manager, const juce::String& id,
@@ -205,7 +206,7 @@ OndrixEditorComponent::OndrixEditorComponent (OndrixAudioProcessor& p)
     for (const auto index : editBoxAddOrder)
         addAndMakeVisible (editBoxes[index]->box);
     for (const auto index : editBoxCaptionOrder)
-        styleTitle (*this, editBoxes[index]->label, editBoxSpecs[index].caption);
+        styleTitle (*this, editBoxes[index]->label, editBoxSpecs[index].caption, editBoxLettering);
 
     for (auto* tab : { &pedalTab, &ampTab, &deskTab })
         tab->onClick = [this, tab] { updateDriveTabs (tab); };

@@ -8,17 +8,28 @@ namespace
 {
 using editor_test::EditorFixture;
 
+enum class Scene
+{
+    plain,
+    ampTabOpen,
+    powerOff
+};
+
 struct ScreenshotCase
 {
     double scale;
+    Scene scene;
     const char* file;
     int width, height;
 };
 
 const ScreenshotCase screenshotCases[] = {
-    { 1.0, "editor-scale-1.0.png", 830, 429 },
-    { 1.5, "editor-scale-1.5.png", 1245, 644 },
-    { 2.0, "editor-scale-2.0.png", 1660, 858 },
+    { 1.0, Scene::plain, "editor-scale-1.0.png", 830, 429 },
+    { 1.5, Scene::plain, "editor-scale-1.5.png", 1245, 644 },
+    { 2.0, Scene::plain, "editor-scale-2.0.png", 1660, 858 },
+    // The tone controls of a drive tab and the power overlay, at the smallest scale.
+    { 1.0, Scene::ampTabOpen, "editor-amp-tab-1.0.png", 830, 429 },
+    { 1.0, Scene::powerOff, "editor-power-off-1.0.png", 830, 429 },
 };
 
 struct EditorScreenshot : EditorFixture, ::testing::WithParamInterface<ScreenshotCase>
@@ -44,6 +55,13 @@ TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
     ASSERT_EQ (window.getWidth(), c.width);
     ASSERT_EQ (window.getHeight(), c.height);
 
+    if (c.scene == Scene::ampTabOpen)
+        content().ampTab.triggerClick();
+    if (c.scene == Scene::powerOff)
+        set ("power", 0.0f);
+    // Let the meters fall to the silence they measure and the clicks arrive.
+    testing_support::pumpMessages (600);
+
     const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
     EXPECT_GT (drawnShare (image), 0.5);
 
@@ -60,5 +78,10 @@ TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
     std::cout << "[ screenshot ] " << file.getFullPathName() << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, EditorScreenshot, ::testing::ValuesIn (screenshotCases),
-                          [] (const auto& info) { return "Scale" + std::to_string ((int) (info.param.scale * 10)); });
+std::string caseName (const ::testing::TestParamInfo<ScreenshotCase>& info)
+{
+    static const char* const scenes[] = { "", "AmpTab", "PowerOff" };
+    return "Scale" + std::to_string ((int) (info.param.scale * 10)) + scenes[(int) info.param.scene];
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, EditorScreenshot, ::testing::ValuesIn (screenshotCases), caseName);
