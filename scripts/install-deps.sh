@@ -15,3 +15,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
     xvfb xauth fonts-quicksand fonts-dejavu-core \
     ca-certificates
+"$(dirname "$0")/fetch-fonts.sh"

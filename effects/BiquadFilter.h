@@ -1,0 +1,96 @@
+#pragma once
+
+#include "FloatCompare.h"
+#include "MixableEffectBase.h"
+
+#include <algorithm>
+#include <array>
+
+// One IIR section with fourteen response types (see updateCoefficients), itself an effect with
+// a mix and a power switch. Holds filter state for two channels.
+class BiquadFilter : public ondrix::MixableEffectBase
+{
+public:
+    enum Type
+    {
+        firstOrderLowPass = 0,
+        secondOrderLowPass = 1,
+        firstOrderHighPass = 2,
+        secondOrderHighPass = 3,
+        peaking = 4,
+        bandAdded = 5,
+        matchedPeaking = 6,
+        matchedFirstOrderLowPass = 7,
+        matchedSecondOrderLowPass = 8,
+        bandPass = 9,
+        bandPassBandwidth = 10,
+        allPass = 11,
+        lowShelf = 12,
+        highShelf = 13
+    };
+
+    static constexpr int maxChannels = 2;
+
+    BiquadFilter() = default;
+    ~BiquadFilter() override = default;
+
+    void setType (int newType)
+    {
+        type = newType;
+        updateCoefficients();
+    }
+
+    void setFrequency (float f)
+    {
+        if (ondrix::approximatelyEqual ((double) f, frequency))
+            return;
+        frequency = std::min ((double) f, sampleRate * (double) 0.499f);
+        updateCoefficients();
+    }
+
+    void setQ (double newQ)
+    {
+        if (ondrix::approximatelyEqual (newQ, q))
+            return;
+        q = newQ;
+        updateCoefficients();
+    }
+
+    void setGainDb (float newGainDb)
+    {
+        if (ondrix::approximatelyEqual ((double) newGainDb, gainDb))
+            return;
+        gainDb = newGainDb;
+        updateCoefficients();
+    }
+
+    void updateCoefficients();
+
+    int getType() const noexcept { return type; }
+    double getFrequency() const noexcept { return frequency; }
+    double getQ() const noexcept { return q; }
+    double getGainDb() const noexcept { return gainDb; }
+
+    // Coefficients with a0 normalised to 1, in the order b0, b1, b2, a1, a2.
+    std::array<double, 5> getCoefficients() const noexcept { return { b0, b1, b2, a1, a2 }; }
+
+protected:
+    void initialize (const juce::dsp::ProcessSpec& spec) override;
+    void processBuffer (juce::AudioBuffer<float>& buffer) override;
+    float processSample (float sample, int channel) override;
+    float processSampleDry (float sample, int) override { return sample; }
+
+private:
+    float filterSample (float sample, int channel) noexcept;
+
+    int type = 0;
+    double frequency = 20.0;
+    double sampleRate = 44100.0; // the filter's own copy, used before preparation
+    double q = 0.707;
+    double gainDb = 0.0;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0;
+    double a1 = 0.0, a2 = 0.0;
+    double wetFactor = 1.0;
+    double inputHistory[maxChannels][2] {};
+    double outputHistory[maxChannels][2] {};
+};

@@ -1,0 +1,108 @@
+#include "DeskDistortion.h"
+
+#include <cmath>
+
+DeskDistortion::DeskDistortion()
+{
+    lowShelf.setType (BiquadFilter::lowShelf);
+    lowShelf.setFrequency (45.0f);
+    lowShelf.setQ (0.4f);
+    lowShelf.setGainDb (0.0f);
+
+    midPeak.setType (BiquadFilter::matchedPeaking);
+    midPeak.setQ (0.5);
+    midPeak.setGainDb (0.0f);
+
+    highShelf.setType (BiquadFilter::highShelf);
+    highShelf.setFrequency (11000.0f);
+    highShelf.setQ (0.4f);
+    highShelf.setGainDb (0.0f);
+
+    for (auto& follower : levelFollowers)
+        follower.setMode (VolumeFollower::rootMeanSquare);
+}
+
+void DeskDistortion::setIsPowered (bool on)
+{
+    MixableEffectBase::setIsPowered (on);
+    outputGain.setIsPowered (on);
+}
+
+float DeskDistortion::driveGainDb (float percent)
+{
+    return 60.0f * (percent / 100.0f);
+}
+
+float DeskDistortion::levelGainDb (float percent)
+{
+    float c = juce::jlimit (0.0f, 1.0f, 1.0f - percent / 100.0f);
+    if (c > 0.0f)
+        c = std::exp (std::log (c) / 0.43067655f);
+    return 20.0f * c - 20.0f;
+}
+
+void DeskDistortion::setDrive (float percent)
+{
+    driveGain.setGainDb (driveGainDb (percent));
+    levelGain.setGainDb (levelGainDb (percent));
+    setMix (percent == 0.0f ? 0.0 : 100.0);
+}
+
+float DeskDistortion::clip (float g) noexcept
+{
+    constexpr float slope = 1.0588236f; // 18/17
+    constexpr float knee = 0.9444444f;  // 17/18
+    constexpr float top = 1.9444444f;   // 35/18
+    if (g < 0.0f)
+        return std::tanh (g * slope);
+    if (g < knee)
+        return g * slope;
+    if (g <= top)
+    {
+        const float u = g - knee;
+        return (u + std::pow (u, 18.0f) * -0.055555556f) * slope + 1.0f;
+    }
+    return 2.0f;
+}
+
+void DeskDistortion::initialize (const juce::dsp::ProcessSpec& spec)
+{
+    lowShelf.prepare (spec);
+    midPeak.prepare (spec);
+    highShelf.prepare (spec);
+    outputGain.prepare (spec);
+    driveGain.prepare (spec);
+    levelGain.prepare (spec);
+    for (auto& follower : levelFollowers)
+    {
+        follower.prepare (spec.sampleRate);
+        follower.setRollingTime (5.0f);
+    }
+}
+
+void DeskDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
+{
+    driveGain.process (buffer);
+
+    const int numChannels = std::min (buffer.getNumChannels(), (int) levelFollowers.size());
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& follower = levelFollowers[(size_t) c];
+        float* data = buffer.getWritePointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const float level = (float) follower.process (data[i]);
+            data[i] = clip ((float) ((double) data[i] - 0.0625 * (double) level));
+        }
+    }
+
+    lowShelf.process (buffer);
+    midPeak.process (buffer);
+    highShelf.process (buffer);
+    levelGain.process (buffer);
+}
+
+void DeskDistortion::postProcessBuffer (juce::AudioBuffer<float>& buffer)
+{
+    outputGain.process (buffer);
+}

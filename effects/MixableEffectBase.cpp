@@ -1,0 +1,187 @@
+#include "MixableEffectBase.h"
+
+#include "FloatCompare.h"
+
+#include <cmath>
+
+namespace ondrix
+{
+MixableEffectBase::MixableEffectBase()
+{
+    setMix (100.0);
+}
+
+void MixableEffectBase::setIsPowered (bool on)
+{
+    isPowered = on;
+    setMix (mixPercent);
+}
+
+void MixableEffectBase::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    const auto numChannels = (size_t) spec.numChannels;
+    const auto existing = mixSmoothers.size();
+    mixSmoothers.resize (numChannels);
+
+    // A new smoother starts where the effect is heading, so an effect that is already off (or
+    // dry) is not heard wet for the first ramp after preparation.
+    const float target = mixTargetDb();
+    for (auto i = existing; i < numChannels; ++i)
+        mixSmoothers[i].setCurrentAndTargetValue (target);
+
+    const int rampSteps = (int) std::floor (mixRampSeconds * spec.sampleRate);
+    for (auto& smoother : mixSmoothers)
+        smoother.reset (rampSteps);
+
+    sampleRate = spec.sampleRate;
+
+    const int maxBlock = (int) spec.maximumBlockSize;
+    dryBuffer.setSize ((int) spec.numChannels, maxBlock, false, false, true);
+    dryGains.resize ((size_t) maxBlock);
+    wetGains.resize ((size_t) maxBlock);
+
+    initialize (spec);
+}
+
+float MixableEffectBase::mixTargetDb() const noexcept
+{
+    const double m = (isPowered ? 1.0 : 0.0) * mixPercent / 100.0;
+    if (m > 0.0)
+        return (float) std::max (20.0 * std::log10 (m), (double) silenceDb);
+    return silenceDb;
+}
+
+void MixableEffectBase::retarget (MixSmoother& smoother, float targetDb) const noexcept
+{
+    // JUCE's smoother restarts on any exactly different target; a target within rounding of
+    // the present one must leave a running ramp alone.
+    if (approximatelyEqual (targetDb, smoother.getTargetValue()))
+        return;
+    smoother.setTargetValue (targetDb);
+}
+
+void MixableEffectBase::setMix (double percent)
+{
+    mixPercent = percent;
+    const float target = mixTargetDb();
+    for (auto& smoother : mixSmoothers)
+        retarget (smoother, target);
+}
+
+float MixableEffectBase::getWetLevelDb (int channel) const noexcept
+{
+    if (channel < 0 || (size_t) channel >= mixSmoothers.size())
+        return mixTargetDb();
+    return mixSmoothers[(size_t) channel].getCurrentValue();
+}
+
+bool MixableEffectBase::isMixRamping (int channel) const noexcept
+{
+    if (channel < 0 || (size_t) channel >= mixSmoothers.size())
+        return false;
+    return mixSmoothers[(size_t) channel].isSmoothing();
+}
+
+void MixableEffectBase::process (float* const* channels, int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> view (channels, numChannels, numSamples);
+
+    preProcessBuffer (view);
+
+    const float currentDb = getWetLevelDb (0);
+    const bool ramping = isMixRamping (0);
+
+    if ((! isPowered || mixPercent == 0.0) && (int) currentDb == (int) silenceDb)
+    {
+        processBufferDry (view);
+        postProcessBuffer (view);
+        return;
+    }
+
+    if (isPowered && mixPercent == 100.0 && currentDb == 0.0f && ! ramping)
+    {
+        processBuffer (view);
+        postProcessBuffer (view);
+        return;
+    }
+
+    dryBuffer.setSize (numChannels, numSamples, false, false, true);
+    updateMixGains();
+
+    for (int c = 0; c < numChannels; ++c)
+        dryBuffer.copyFrom (c, 0, view, c, 0, numSamples);
+
+    processBuffer (view);
+    processBufferDry (dryBuffer);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* out = view.getWritePointer (c);
+        juce::FloatVectorOperations::multiply (out, wetGains.data(), numSamples);
+        juce::FloatVectorOperations::addWithMultiply (out, dryBuffer.getReadPointer (c), dryGains.data(), numSamples);
+    }
+
+    postProcessBuffer (view);
+}
+
+void MixableEffectBase::updateMixGains()
+{
+    const auto n = (size_t) dryBuffer.getNumSamples();
+    dryGains.resize (n);
+    wetGains.resize (n);
+
+    if (mixSmoothers.empty())
+        return;
+
+    auto& s = mixSmoothers[0];
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float v = s.getNextValue();
+        float w = v > silenceDb ? std::pow (10.0f, v * 0.05f) : 0.0f;
+        double d = 1.0 - (double) w;
+        if (mixLaw == 1)
+        {
+            w = (float) std::sqrt ((double) w);
+            d = std::sqrt (d);
+        }
+        wetGains[i] = w;
+        dryGains[i] = (float) d;
+
+        if (! s.isSmoothing())
+        {
+            std::fill (wetGains.begin() + (std::ptrdiff_t) i, wetGains.end(), w);
+            std::fill (dryGains.begin() + (std::ptrdiff_t) i, dryGains.end(), (float) d);
+            break;
+        }
+    }
+
+    for (size_t c = 1; c < mixSmoothers.size(); ++c)
+        mixSmoothers[c] = s;
+}
+
+float MixableEffectBase::process (float sample, int channel)
+{
+    const float x = preProcessSample (sample, channel);
+    auto& s = mixSmoothers[(size_t) channel];
+
+    if (! s.isSmoothing())
+    {
+        if (s.getCurrentValue() == silenceDb)
+            return processSampleDry (x, channel);
+        if (s.getCurrentValue() == 0.0f)
+            return processSample (x, channel);
+    }
+
+    const float wet = processSample (x, channel);
+    const float dry = processSampleDry (x, channel);
+    const float v = s.getNextValue();
+    float gw = v > silenceDb ? std::pow (10.0f, v * 0.05f) : 0.0f;
+    float gd = 1.0f - gw;
+    if (mixLaw == 1)
+    {
+        gw = std::sqrt (gw);
+        gd = std::sqrt (gd);
+    }
+    return postProcessSample (wet * gw + dry * gd, channel);
+}
+} // namespace ondrix

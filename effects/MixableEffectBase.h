@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+namespace ondrix
+{
+// Base of every effect: a dry/wet mix ramped linearly in dB per sample, a power switch that
+// fades to the dry path, and a block driver that skips the wet work when fully dry and the
+// dry copy when fully wet.
+class MixableEffectBase
+{
+public:
+    static constexpr float silenceDb = -100.0f;
+
+    MixableEffectBase();
+    virtual ~MixableEffectBase() = default;
+
+    virtual void setIsPowered (bool on);
+
+    // Sizes the mix smoothers and per-block buffers, records the sample rate and calls initialize.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    void setMix (double percent);
+
+    void process (float* const* channels, int numChannels, int numSamples);
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    }
+    float process (float sample, int channel);
+
+    void updateMixGains();
+
+    void setMixLaw (int law) noexcept { mixLaw = law; }
+    int getMixLaw() const noexcept { return mixLaw; }
+    double getMixPercent() const noexcept { return mixPercent; }
+    bool getIsPowered() const noexcept { return isPowered; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    // Wet level of a channel's mix smoother in dB, and whether it is still ramping.
+    float getWetLevelDb (int channel) const noexcept;
+    bool isMixRamping (int channel) const noexcept;
+
+protected:
+    virtual void initialize (const juce::dsp::ProcessSpec& spec) = 0;
+    virtual void processBuffer (juce::AudioBuffer<float>& buffer) = 0;
+    virtual void processBufferDry (juce::AudioBuffer<float>&) {}
+    virtual void preProcessBuffer (juce::AudioBuffer<float>&) {}
+    virtual void postProcessBuffer (juce::AudioBuffer<float>&) {}
+    virtual float processSample (float sample, int) { return sample; }
+    virtual float processSampleDry (float sample, int) { return sample; }
+    virtual float preProcessSample (float sample, int) { return sample; }
+    virtual float postProcessSample (float sample, int) { return sample; }
+
+    using MixSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    double mixRampSeconds = 0.035;
+    juce::AudioBuffer<float> dryBuffer;
+    bool isPowered = true;
+    double mixPercent = 100.0;
+    double sampleRate = 48000.0;
+    std::vector<MixSmoother> mixSmoothers;
+    std::vector<float> dryGains;
+    std::vector<float> wetGains;
+    int mixLaw = 0;
+
+private:
+    float mixTargetDb() const noexcept;
+    void retarget (MixSmoother& smoother, float targetDb) const noexcept;
+};
+} // namespace ondrix

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// Mean (or root-mean-square) level of the last few milliseconds of one channel, over a sliding
+// window of fixed-point entries whose running sum stays exact.
+class VolumeFollower
+{
+public:
+    enum Mode
+    {
+        meanMagnitude = 0,
+        rootMeanSquare = 1
+    };
+
+    void prepare (double newSampleRate);
+    void setRollingTime (float ms);
+
+    void setMode (int newMode) noexcept
+    {
+        if (newMode != mode)
+            mode = newMode;
+    }
+
+    double process (float x) noexcept
+    {
+        double v = std::abs ((double) x);
+        if (mode == rootMeanSquare)
+            v *= v;
+
+        // Entries are 64-bit and capped so that a full window of them cannot overflow the sum;
+        // NaN counts as silence.
+        std::uint64_t entry = 0;
+        if (v > 0.0)
+        {
+            const double scaled = std::ceil (v * (double) scale);
+            entry = scaled < (double) maxEntry ? (std::uint64_t) scaled : maxEntry;
+        }
+
+        const auto length = (std::uint32_t) window.size();
+        const std::uint32_t i = (writeIndex + 1) % length;
+        runningSum = runningSum + entry - window[i];
+        window[i] = entry;
+        writeIndex = i;
+
+        const long double level = (long double) runningSum / (long double) length / (long double) scale;
+        return mode == rootMeanSquare ? (double) std::sqrt (level) : (double) level;
+    }
+
+    int getMode() const noexcept { return mode; }
+    int getWindowLength() const noexcept { return (int) window.size(); }
+    float getRollingTime() const noexcept { return rollingTime; }
+
+private:
+    void updateEntryLimit() noexcept;
+
+    std::uint64_t scale = 2147483648ull;
+    int mode = rootMeanSquare;
+    double sampleRate = 44100.0;
+    float maximumTime = 100.0f;
+    float rollingTime = 1.0f;
+    std::uint64_t runningSum = 0;
+    std::vector<std::uint64_t> window;
+    std::uint32_t writeIndex = 0;
+    std::uint64_t maxEntry = 0;
+};

@@ -1,0 +1,125 @@
+#include "BiquadFilter.h"
+#include "EffectTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace effect_test;
+
+namespace
+{
+struct FilterCase
+{
+    const char* name;
+    int type;
+    float frequency;
+    double q;
+    float gainDb;
+    double rate;
+    std::vector<std::pair<double, double>> expected; // frequency, magnitude in dB
+};
+
+// Expected magnitudes follow from each design's defining properties: -3.01 dB at the corner of
+// the plain designs, the peak gain at the centre, the analog prototype matched at fs/6 and fs/3,
+// the all-pass flat, the shelves' overshoot from their bandwidth-in-octaves slope.
+const FilterCase filterCases[] = {
+    { "FirstOrderLowPass", 0, 1000.0f, 0.707, 0.0f, 48000.0, { { 100.0, -0.043 }, { 1000.0, -3.010 }, { 10000.0, -21.401 } } },
+    { "BilinearLowPass20k", 1, 20000.0f, 0.7071, 0.0f, 48000.0, { { 1000.0, 0.0 }, { 22000.0, -12.591 } } },
+    { "FirstOrderHighPass", 2, 15.0f, 0.707, 0.0f, 48000.0, { { 15.0, -3.010 }, { 100.0, -0.097 } } },
+    { "SecondOrderHighPass", 3, 1000.0f, 0.7071, 0.0f, 48000.0, { { 100.0, -40.025 }, { 1000.0, -3.010 }, { 5000.0, -0.006 } } },
+    { "PeakingBoost", 4, 1000.0f, 1.0, 6.0f, 48000.0, { { 100.0, 0.128 }, { 1000.0, 6.0 } } },
+    { "PeakingCut96k", 4, 1000.0f, 1.0, -6.0f, 96000.0, { { 1000.0, -6.0 }, { 3000.0, -1.352 } } },
+    { "BandAdded", 5, 958.0f, 2.6, 6.0f, 48000.0, { { 100.0, 0.038 }, { 958.0, 6.0 } } },
+    { "MatchedPeaking", 6, 5400.0f, 5.0, -8.7f, 48000.0, { { 1000.0, -0.041 }, { 5400.0, -8.7 } } },
+    { "MatchedPeaking44k", 6, 5400.0f, 5.0, -8.7f, 44100.0, { { 5400.0, -8.7 } } },
+    { "MatchedFirstOrderLowPass", 7, 16000.0f, 0.707, 0.0f, 48000.0, { { 1000.0, -0.012 }, { 16000.0, -3.143 }, { 23000.0, -5.076 } } },
+    // Matched to the analog prototype (-0.110 dB at 8 kHz, -1.491 dB at 16 kHz); a bilinear
+    // design would be near -12.6 dB at 22 kHz.
+    { "MatchedLowPass20k", 8, 20000.0f, 0.7071, 0.0f, 48000.0, { { 8000.0, -0.110 }, { 16000.0, -1.491 }, { 22000.0, -3.119 } } },
+    { "MatchedLowPass20k44k", 8, 20000.0f, 0.7071, 0.0f, 44100.0, { { 7350.0, -0.079 }, { 14700.0, -1.112 } } },
+    { "BandPassUnityPeak", 9, 1000.0f, 2.0, 0.0f, 48000.0, { { 500.0, -10.014 }, { 1000.0, 0.0 } } },
+    { "BandPassBandwidth", 10, 1000.0f, 200.0, 0.0f, 48000.0, { { 900.0, -3.25 }, { 1000.0, 0.0 } } },
+    { "AllPass", 11, 1000.0f, 0.7, 0.0f, 48000.0, { { 300.0, 0.0 }, { 1000.0, 0.0 }, { 5000.0, 0.0 } } },
+    { "LowShelfOvershoot", 12, 317.5f, 0.707, 12.0f, 48000.0, { { 20.0, 12.025 }, { 142.0, 12.708 }, { 711.0, -0.708 }, { 10000.0, -0.005 } } },
+    { "HighShelf", 13, 1270.0f, 0.707, 6.0f, 48000.0, { { 100.0, -0.018 }, { 20000.0, 6.001 } } },
+};
+
+class BiquadResponse : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P (BiquadResponse, MagnitudeAtChosenFrequencies)
+{
+    const auto& fc = GetParam();
+    for (const auto& [frequency, expectedDb] : fc.expected)
+    {
+        BiquadFilter filter;
+        filter.setType (fc.type);
+        filter.setFrequency (fc.frequency);
+        filter.setQ (fc.q);
+        filter.setGainDb (fc.gainDb);
+        filter.prepare (makeSpec (fc.rate));
+        EXPECT_NEAR (sineGainDb (filter, fc.rate, frequency), expectedDb, 0.05) << "at " << frequency << " Hz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Types, BiquadResponse, ::testing::ValuesIn (filterCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (BiquadFilter, FrequencyIsClampedBelowNyquist)
+{
+    BiquadFilter filter;
+    filter.setType (BiquadFilter::secondOrderLowPass);
+    filter.prepare (makeSpec (48000.0));
+    filter.setFrequency (30000.0f);
+    EXPECT_DOUBLE_EQ (filter.getFrequency(), 48000.0 * 0.49900001287460327);
+
+    const auto before = filter.getCoefficients();
+    filter.setFrequency (30000.0f); // approximately equal to nothing new: no recompute, same result
+    EXPECT_EQ (filter.getCoefficients(), before);
+}
+
+TEST (BiquadFilter, TypeOutsideRangeKeepsCoefficients)
+{
+    BiquadFilter filter;
+    filter.prepare (makeSpec (48000.0));
+    filter.setType (BiquadFilter::peaking);
+    filter.setGainDb (6.0f);
+    const auto before = filter.getCoefficients();
+    filter.setType (14);
+    EXPECT_EQ (filter.getCoefficients(), before);
+}
+
+TEST (BiquadFilter, SettersIgnoreValuesWithinRounding)
+{
+    BiquadFilter filter;
+    filter.setType (BiquadFilter::peaking);
+    filter.prepare (makeSpec (48000.0));
+    filter.setQ (2.0);
+    filter.setGainDb (6.0f);
+    const auto before = filter.getCoefficients();
+
+    filter.setQ (std::nextafter (2.0, 3.0));
+    EXPECT_EQ (filter.getQ(), 2.0);
+    filter.setQ (2.0 + 1e-12);
+    EXPECT_NE (filter.getQ(), 2.0);
+    filter.setQ (2.0);
+    EXPECT_EQ (filter.getCoefficients(), before);
+}
+
+TEST (BiquadFilter, PerSampleAndBlockPathsAgree)
+{
+    BiquadFilter a, b;
+    for (auto* f : { &a, &b })
+    {
+        f->setType (BiquadFilter::bandAdded);
+        f->setFrequency (958.0f);
+        f->setQ (2.6);
+        f->setGainDb (6.0f);
+        f->prepare (makeSpec (48000.0));
+    }
+    auto input = testing_support::sine (48000.0, 700.0, -6.0, 2000);
+    auto blockOut = runMono (a, input);
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ (b.process (input[i], 0), blockOut[i]) << i;
+}
+} // namespace

@@ -1,0 +1,164 @@
+#include "Compressor.h"
+#include "EffectTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace effect_test;
+
+namespace
+{
+// The chain's ducker settings: instant attack, 360 ms release, ratio 4.
+struct Ducker
+{
+    Compressor compressor;
+    juce::AudioBuffer<float> key;
+
+    Ducker (double rate, float thresholdDb, int keyChannels = 1, int block = 480)
+    {
+        compressor.setAttack (0.0f);
+        compressor.setRelease (360.0f);
+        compressor.setRatio (4.0f);
+        compressor.setThreshold (thresholdDb);
+        compressor.prepare (makeSpec (rate, block, 2));
+        key.setSize (keyChannels, block);
+    }
+
+    // Runs a stereo DC 1 signal keyed by keyFn(sample index); returns channel 0 (the gain).
+    template <typename KeyFn>
+    std::vector<float> run (int numSamples, KeyFn keyFn, int& clock, std::vector<float>* right = nullptr)
+    {
+        const int block = key.getNumSamples();
+        std::vector<std::vector<float>> io { constant (1.0f, numSamples), constant (1.0f, numSamples) };
+        std::vector<float*> pointers (2);
+        for (int start = 0; start < numSamples; start += block)
+        {
+            const int n = std::min (block, numSamples - start);
+            key.setSize (key.getNumChannels(), n, false, false, true);
+            for (int c = 0; c < key.getNumChannels(); ++c)
+                for (int i = 0; i < n; ++i)
+                    key.setSample (c, i, keyFn (clock + start + i, c));
+            compressor.setKeyBuffer (&key);
+            pointers[0] = io[0].data() + start;
+            pointers[1] = io[1].data() + start;
+            compressor.process (pointers.data(), 2, n);
+        }
+        clock += numSamples;
+        if (right != nullptr)
+            *right = io[1];
+        return io[0];
+    }
+};
+
+float sineKey (double rate, int i, double peak = 0.5)
+{
+    return (float) (peak * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
+}
+
+class DuckerRate : public ::testing::TestWithParam<double>
+{
+};
+
+// Ratio 4 above -36 dB: a key peaking at -6.02 dBFS gives 0.75 x 29.98 = 22.485 dB at once;
+// once the key stops, the reduction falls 20 dB per 360 ms whatever the sample rate.
+TEST_P (DuckerRate, InstantAttackAndLinearRelease)
+{
+    const double rate = GetParam();
+    Ducker d (rate, -36.0f);
+    int clock = 0;
+    const int second = (int) rate;
+
+    const auto held = d.run (second, [&] (int i, int) { return sineKey (rate, i); }, clock);
+    const double expectedReduction = 0.75 * (20.0 * std::log10 (0.5) + 36.0);
+    const auto lastPeriod = held.end() - (std::ptrdiff_t) (rate / 1000.0);
+    EXPECT_NEAR (testing_support::gainToDb (*std::min_element (lastPeriod, held.end())), -expectedReduction, 0.01);
+    EXPECT_NEAR (testing_support::gainToDb (held[(size_t) std::lround (rate / 4000.0)]), -expectedReduction, 0.01);
+
+    const double start = d.compressor.getReductionDb();
+    EXPECT_NEAR (start, expectedReduction, 0.1);
+    const auto released = d.run (second, [] (int, int) { return 0.0f; }, clock);
+    for (const double ms : { 90.0, 180.0, 270.0 })
+    {
+        const auto index = (size_t) std::lround (ms * 0.001 * rate) - 1;
+        EXPECT_NEAR (testing_support::gainToDb (released[index]), -(start - 20.0 * ms / 360.0), 0.01) << ms;
+    }
+    EXPECT_EQ (released.back(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, DuckerRate, ::testing::Values (44100.0, 48000.0, 96000.0));
+
+TEST (Compressor, KeyWithoutChannelsOrClearedDucksNothing)
+{
+    for (const bool cleared : { false, true })
+    {
+        Ducker d (48000.0, -36.0f, cleared ? 1 : 0);
+        std::vector<std::vector<float>> io { constant (0.9f, 480), constant (0.9f, 480) };
+        if (cleared)
+            d.key.clear();
+        d.compressor.setKeyBuffer (&d.key);
+        float* pointers[] = { io[0].data(), io[1].data() };
+        d.compressor.process (pointers, 2, 480);
+        EXPECT_EQ (io[0], constant (0.9f, 480)) << cleared;
+        EXPECT_EQ (d.compressor.getReductionDb(), 0.0f);
+    }
+}
+
+TEST (Compressor, SelfKeyedWhenNoKeyIsSet)
+{
+    Ducker d (48000.0, -36.0f);
+    std::vector<float> io = constant (0.5f, 480);
+    float* pointers[] = { io.data() };
+    d.compressor.setKeyBuffer (nullptr);
+    d.compressor.process (pointers, 1, 480);
+    EXPECT_NEAR (testing_support::gainToDb (io.back() / 0.5), -0.75 * (20.0 * std::log10 (0.5) + 36.0), 0.01);
+}
+
+TEST (Compressor, ThresholdAtZeroNeverDucksFullScale)
+{
+    Ducker d (48000.0, 0.0f);
+    int clock = 0;
+    const auto out = d.run (4800, [] (int i, int) { return i % 2 == 0 ? 1.0f : -1.0f; }, clock);
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float g) { return g == 1.0f; }));
+}
+
+TEST (Compressor, LouderKeyChannelDucksEveryChannel)
+{
+    Ducker d (48000.0, -36.0f, 2);
+    int clock = 0;
+    std::vector<float> right;
+    const auto left = d.run (4800, [] (int, int c) { return c == 1 ? 0.5f : 0.001f; }, clock, &right);
+    EXPECT_NEAR (testing_support::gainToDb (left.back()), -0.75 * (20.0 * std::log10 (0.5) + 36.0), 0.01);
+    EXPECT_EQ (left, right);
+}
+
+struct PoisonCase
+{
+    const char* name;
+    float value;
+};
+
+class NonFiniteKey : public ::testing::TestWithParam<PoisonCase>
+{
+};
+
+// A single garbage key sample must not leave the ducker muted: afterwards a silent key lets
+// the gain come back to unity, within the 100 dB bound's 1.8 s of release at most.
+TEST_P (NonFiniteKey, ReductionRecoversAfterBadKeySample)
+{
+    const auto pc = GetParam();
+    Ducker d (48000.0, -36.0f);
+    int clock = 0;
+    const auto hit = d.run (4800, [&] (int i, int) { return i == 100 ? pc.value : sineKey (48000.0, i); }, clock);
+    EXPECT_TRUE (std::all_of (hit.begin(), hit.end(), [] (float g) { return std::isfinite (g) && g >= 0.0f && g <= 1.0f; }));
+    EXPECT_LE (d.compressor.getReductionDb(), Compressor::maxReductionDb);
+
+    const auto after = d.run (2 * 48000, [] (int, int) { return 0.0f; }, clock);
+    EXPECT_EQ (after.back(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Values, NonFiniteKey,
+                          ::testing::Values (PoisonCase { "PositiveInfinity", std::numeric_limits<float>::infinity() },
+                                             PoisonCase { "NegativeInfinity", -std::numeric_limits<float>::infinity() },
+                                             PoisonCase { "NaN", std::numeric_limits<float>::quiet_NaN() },
+                                             PoisonCase { "Huge", 1.0e30f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+} // namespace

@@ -1,0 +1,262 @@
+#include "EffectTestUtil.h"
+#include "MixableProcessorWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace effect_test;
+
+namespace
+{
+// Wet path replaces the signal with a constant, so a DC input of 1 with wetValue 0 reads the dry
+// gain and an input of 0 with wetValue 1 reads the wet gain.
+class ProbeEffect : public ondrix::MixableEffectBase
+{
+public:
+    float wetValue = 0.0f;
+    int wetBlocks = 0;
+    int dryBlocks = 0;
+    int preBlocks = 0;
+    int postBlocks = 0;
+
+    using MixableEffectBase::dryBuffer;
+
+protected:
+    void initialize (const juce::dsp::ProcessSpec&) override {}
+    void processBuffer (juce::AudioBuffer<float>& buffer) override
+    {
+        ++wetBlocks;
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), wetValue, buffer.getNumSamples());
+    }
+    void processBufferDry (juce::AudioBuffer<float>&) override { ++dryBlocks; }
+    void preProcessBuffer (juce::AudioBuffer<float>&) override { ++preBlocks; }
+    void postProcessBuffer (juce::AudioBuffer<float>&) override { ++postBlocks; }
+    float processSample (float, int) override { return wetValue; }
+};
+
+struct RateCase
+{
+    double rate;
+    int rampSamples;
+    int block;
+};
+
+class MixRamp : public ::testing::TestWithParam<RateCase>
+{
+};
+
+// Switching off ramps the wet level from 0 dB to -100 dB in equal dB steps, reaching it at
+// exactly floor(0.035 x rate) samples; the next block that starts there runs only the dry path.
+TEST_P (MixRamp, PowerOffRampsLinearlyInDbOverTheMixRamp)
+{
+    const auto rc = GetParam();
+    ProbeEffect effect;
+    effect.prepare (makeSpec (rc.rate, rc.block));
+    effect.setIsPowered (false);
+
+    const int total = rc.rampSamples + 4 * rc.block;
+    const auto out = runMono (effect, constant (1.0f, total), rc.block);
+
+    int firstDry = -1;
+    for (int i = 0; i < total && firstDry < 0; ++i)
+        if (out[(size_t) i] == 1.0f)
+            firstDry = i;
+    EXPECT_EQ (firstDry + 1, rc.rampSamples);
+
+    // Wet level = 20 log10 (1 - out); linear in dB while it is well above float resolution.
+    const double step = -100.0 / rc.rampSamples;
+    for (int i = 0; i < rc.rampSamples / 4; i += 37)
+        EXPECT_NEAR (testing_support::gainToDb (1.0 - out[(size_t) i]), step * (i + 1), 0.01) << i;
+
+    const int wetBlocksAfterRamp = effect.wetBlocks;
+    runMono (effect, constant (1.0f, 4 * rc.block), rc.block);
+    EXPECT_EQ (effect.wetBlocks, wetBlocksAfterRamp);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, MixRamp,
+                          ::testing::Values (RateCase { 48000.0, 1680, 512 }, RateCase { 44100.0, 1543, 64 },
+                                             RateCase { 96000.0, 3360, 1000 }));
+
+TEST (MixableEffectBase, PerSampleDriverRampsOverTheSameLength)
+{
+    ProbeEffect effect;
+    effect.prepare (makeSpec (48000.0));
+    effect.setIsPowered (false);
+    int firstDry = -1;
+    for (int i = 0; i < 2000 && firstDry < 0; ++i)
+        if (effect.process (1.0f, 0) == 1.0f)
+            firstDry = i;
+    EXPECT_EQ (firstDry + 1, 1680);
+}
+
+TEST (MixableEffectBase, SwitchedOffEffectPassesDryPathBitExactly)
+{
+    ProbeEffect effect;
+    effect.wetValue = 0.25f;
+    effect.prepare (makeSpec (48000.0, 256, 2));
+    effect.setIsPowered (false);
+
+    std::vector<std::vector<float>> fade { constant (0.5f, 1792), constant (0.5f, 1792) };
+    runBlocks (effect, fade, 256);
+
+    juce::Random random (3);
+    std::vector<std::vector<float>> noise (2, std::vector<float> (2048));
+    for (auto& ch : noise)
+        for (auto& x : ch)
+            x = random.nextFloat() * 2.0f - 1.0f;
+    auto out = noise;
+    const int wetBefore = effect.wetBlocks;
+    runBlocks (effect, out, 256);
+    EXPECT_EQ (effect.wetBlocks, wetBefore);
+    for (size_t c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (out[c].data(), noise[c].data(), noise[c].size() * sizeof (float)), 0);
+
+    // Back on: the wet path restarts at the first block of the ramp.
+    effect.setIsPowered (true);
+    runBlocks (effect, out, 256);
+    EXPECT_EQ (effect.wetBlocks, wetBefore + 8);
+}
+
+TEST (MixableEffectBase, DryEffectStartsDryAfterFirstPrepare)
+{
+    // A new smoother starts at the effect's own target, so an effect that is off (or at mix 0)
+    // before its first preparation is never heard wet.
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        ProbeEffect effect;
+        effect.wetValue = 0.75f;
+        if (variant == 0)
+            effect.setIsPowered (false);
+        else
+            effect.setMix (0.0);
+        effect.prepare (makeSpec (48000.0));
+
+        const auto out = runMono (effect, constant (0.5f, 1024));
+        EXPECT_EQ (effect.wetBlocks, 0) << variant;
+        EXPECT_EQ (effect.dryBlocks, 2) << variant;
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return x == 0.5f; })) << variant;
+    }
+}
+
+TEST (MixableEffectBase, FullyWetEffectMakesNoDryCopy)
+{
+    ProbeEffect effect;
+    effect.wetValue = 0.75f;
+    effect.prepare (makeSpec (48000.0));
+    const auto out = runMono (effect, constant (0.5f, 2048));
+    EXPECT_EQ (effect.wetBlocks, 4);
+    EXPECT_EQ (effect.dryBlocks, 0);
+    EXPECT_EQ (effect.preBlocks, 4);
+    EXPECT_EQ (effect.postBlocks, 4);
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return x == 0.75f; }));
+}
+
+struct LawCase
+{
+    int law;
+    double wet;
+    double dry;
+};
+
+class MixLaw : public ::testing::TestWithParam<LawCase>
+{
+};
+
+TEST_P (MixLaw, HalfMixSettlesAtTheLawsGains)
+{
+    const auto lc = GetParam();
+    for (const bool measureWet : { true, false })
+    {
+        ProbeEffect effect;
+        effect.setMixLaw (lc.law);
+        effect.wetValue = measureWet ? 1.0f : 0.0f;
+        effect.prepare (makeSpec (48000.0));
+        effect.setMix (50.0);
+        EXPECT_NEAR (effect.getWetLevelDb (0), 0.0f, 1e-6);
+        runMono (effect, constant (0.0f, 2048));
+        EXPECT_NEAR (effect.getWetLevelDb (0), -6.0206, 1e-4);
+        const auto out = runMono (effect, constant (measureWet ? 0.0f : 1.0f, 512));
+        EXPECT_NEAR (out.back(), measureWet ? lc.wet : lc.dry, 1e-6) << (measureWet ? "wet" : "dry");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Laws, MixLaw, ::testing::Values (LawCase { 0, 0.5, 0.5 }, LawCase { 1, 0.7071068, 0.7071068 }));
+
+TEST (MixableEffectBase, TargetWithinRoundingStartsNoNewRamp)
+{
+    // Find a mix amount whose dB target is one float step from -6.0206 dB: it must not restart
+    // the ramp that is running, which ends 1680 samples after it began.
+    const auto targetFor = [] (double p) { return (float) (20.0 * std::log10 (p / 100.0)); };
+    double nearby = 50.0;
+    while (targetFor (nearby) == targetFor (50.0))
+        nearby += 1e-7;
+    ASSERT_EQ (targetFor (nearby), std::nextafter (targetFor (50.0), 0.0f));
+
+    ProbeEffect effect;
+    effect.prepare (makeSpec (48000.0, 840));
+    effect.setMix (50.0);
+    runMono (effect, constant (1.0f, 840), 840);
+    effect.setMix (nearby);
+    runMono (effect, constant (1.0f, 839), 839);
+    EXPECT_TRUE (effect.isMixRamping (0));
+    runMono (effect, constant (1.0f, 1), 1);
+    EXPECT_FALSE (effect.isMixRamping (0));
+
+    effect.setMix (nearby); // the present amount again
+    EXPECT_FALSE (effect.isMixRamping (0));
+}
+
+TEST (MixableEffectBase, EmptyBlocksRunTheHooksAndChangeNothing)
+{
+    ProbeEffect effect;
+    effect.prepare (makeSpec (48000.0, 512, 2));
+    float sample = 0.5f;
+    float* channels[] = { &sample, &sample };
+    effect.process (channels, 2, 0);
+    effect.process (channels, 0, 1);
+    EXPECT_EQ (effect.preBlocks, 2);
+    EXPECT_EQ (effect.wetBlocks, 2);
+    EXPECT_EQ (sample, 0.5f);
+}
+
+TEST (MixableEffectBase, PrepareSizesTheDryCopyForTheBlock)
+{
+    ProbeEffect effect;
+    effect.prepare (makeSpec (48000.0, 1024, 2));
+    EXPECT_EQ (effect.dryBuffer.getNumChannels(), 2);
+    EXPECT_EQ (effect.dryBuffer.getNumSamples(), 1024);
+}
+
+TEST (MixableProcessorWrapper, GainWrapperAppliesItsProcessor)
+{
+    ondrix::MixableProcessorWrapper<juce::dsp::Gain<float>> gain;
+    gain.processor.setGainDecibels (-6.0f);
+    gain.prepare (makeSpec (48000.0));
+    const auto out = runMono (gain, constant (1.0f, 64));
+    EXPECT_NEAR (out.back(), std::pow (10.0f, -6.0f / 20.0f), 1e-6);
+}
+
+TEST (MixableProcessorWrapper, DelayLineDelaysEachChannel)
+{
+    ondrix::MixableProcessorWrapper<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>> delay;
+    delay.processor.setMaximumDelayInSamples (64);
+    delay.prepare (makeSpec (48000.0, 64, 2));
+    delay.processor.setDelay (3.0f);
+    std::vector<std::vector<float>> io { constant (0.0f, 16), constant (0.0f, 16) };
+    io[0][0] = 1.0f;
+    io[1][1] = 1.0f;
+    runBlocks (delay, io, 16);
+    EXPECT_EQ (io[0][3], 1.0f);
+    EXPECT_EQ (io[1][4], 1.0f);
+
+    // A zero-length delay passes the signal unchanged.
+    delay.processor.setDelay (0.0f);
+    delay.processor.reset();
+    std::vector<std::vector<float>> pass { testing_support::sine (48000.0, 440.0, -3.0, 64), constant (0.25f, 64) };
+    auto copy = pass;
+    runBlocks (delay, pass, 64);
+    EXPECT_EQ (pass, copy);
+}
+} // namespace
