@@ -8,6 +8,8 @@ set(EMBERWICK_JUCE_MODULES
     juce_graphics juce_gui_basics juce_gui_extra)
 
 # Every compile of JUCE (here and in the plug-in) must see the same configuration.
+# JUCE's own FFT is its slow fallback on Linux; FFTW (Debian's libfftw3-dev, linked statically so
+# the bundles need no extra library) makes the convolutions' transforms three to five times faster.
 set(EMBERWICK_JUCE_CONFIG
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
@@ -18,7 +20,8 @@ set(EMBERWICK_JUCE_CONFIG
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    JUCE_DSP_USE_STATIC_FFTW=1)
 
 get_target_property(EMBERWICK_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
@@ -44,6 +47,8 @@ target_compile_definitions(emberwick_juce_headers INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     $<$<PLATFORM_ID:Linux>:LINUX=1>
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+find_library(EMBERWICK_FFTW3F NAMES libfftw3f.a fftw3f REQUIRED)
+target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_FFTW3F}")
 foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
     target_compile_definitions(emberwick_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()

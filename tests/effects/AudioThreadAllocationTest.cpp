@@ -80,7 +80,7 @@ TEST_P (AudioThreadAllocation, ProcessingAfterPrepareAllocatesNothing)
 
     std::vector<std::vector<float>> io { testing_support::sine (48000.0, 440.0, -6.0, 8 * block),
                                          testing_support::sine (48000.0, 660.0, -6.0, 8 * block) };
-    AllocationScope scope;
+    testing_support::AllocationScope scope;
     effect->setMix (50.0);
     runBlocks (*effect, io, block);
     effect->setIsPowered (false);

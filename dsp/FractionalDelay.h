@@ -1,0 +1,103 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace RuduzAvo::ReverbAlgo
+{
+// Delay memory shared by every comb, all-pass and modulated delay: a ring of doubles read at a
+// fractional distance behind the write position, with linear interpolation.
+class FractionalDelay
+{
+public:
+    std::vector<double> buffer;
+    int size = 0;
+    int writeIndex = 0;
+    int readIndex = 0;
+    double sampleRate = 44100.0;
+    double delayMs = 0.0;
+    double frac = 0.0;
+
+    // Longest delay the memory must hold; sets the buffer length at the next allocation.
+    double capacityMs = 1000.0;
+
+    explicit FractionalDelay (double capacity = 1000.0) : capacityMs (capacity) {}
+
+    // Sizes and zeroes the memory for the rate; indices restart at 0, the read position
+    // follows the present delay.
+    void allocate (double rate)
+    {
+        sampleRate = rate;
+        // Two samples of slack: a delay of exactly capacityMs still interpolates inside the ring.
+        size = std::max (2, (int) (rate * capacityMs * 0.001) + 2);
+        buffer.assign ((size_t) size, 0.0);
+        writeIndex = 0;
+        readIndex = readPosition();
+    }
+
+    void clearMemory() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0); }
+
+    // Read position for the present delay; also updates frac. Delays beyond the memory are
+    // held at its end, negative ones at zero.
+    int readPosition() noexcept
+    {
+        double d = delayMs * 0.001 * sampleRate;
+        const double longest = (double) std::max (0, size - 1);
+        if (! (d > 0.0))
+            d = 0.0;
+        else if (d > longest)
+            d = longest;
+
+        const int di = (int) d;
+        int r = writeIndex - di;
+        if (r < 0)
+            r += size;
+        frac = d - di;
+        return r;
+    }
+
+    void setDelayMs (double ms) noexcept
+    {
+        delayMs = ms;
+        readIndex = readPosition();
+    }
+
+    // Linear interpolation between the sample di back (the current input at zero delay) and
+    // the one before it.
+    double read (int r, double currentInput) const noexcept
+    {
+        const int prev = r > 0 ? r : size;
+        const double s0 = (r == writeIndex) ? currentInput : buffer[(size_t) r];
+        return (1.0 - frac) * s0 + frac * buffer[(size_t) (prev - 1)];
+    }
+
+    void write (double x) noexcept { buffer[(size_t) writeIndex] = x; }
+
+    void advance() noexcept
+    {
+        readIndex = (readIndex + 1) % size;
+        writeIndex = (writeIndex + 1) % size;
+    }
+
+    // One step of a plain delay with its stored read position.
+    double processPlain (double x) noexcept
+    {
+        const double y = read (readIndex, x);
+        write (x);
+        advance();
+        return y;
+    }
+
+    // One step of a delay whose length moves every sample: the read position is derived anew.
+    double processMoving (double x) noexcept
+    {
+        const int r = readPosition();
+        const double y = read (r, x);
+        write (x);
+        readIndex = (r + 1) % size;
+        writeIndex = (writeIndex + 1) % size;
+        return y;
+    }
+};
+} // namespace RuduzAvo::ReverbAlgo

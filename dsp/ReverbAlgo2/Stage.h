@@ -1,0 +1,34 @@
+#pragma once
+
+#include "../AllPass3Detuned.h"
+#include "../FractionalDelay.h"
+#include "../OnePoleFilter.h"
+
+namespace RuduzAvo::ReverbAlgo2
+{
+// One stage of the hall: two modulated all-passes, a plain delay and two damping one-poles.
+class Stage
+{
+public:
+    ReverbAlgo::AllPass3Detuned<1000> allPassA;
+    ReverbAlgo::AllPass3Detuned<1000> allPassB;
+    ReverbAlgo::FractionalDelay delayLine;
+    ReverbAlgo::OnePoleFilter lowPass { ReverbAlgo::OnePoleFilter::Kind::lowPass, 20000.0 };
+    ReverbAlgo::OnePoleFilter highPass { ReverbAlgo::OnePoleFilter::Kind::highPass, 20.0 };
+    double baseAllPassAMs = 0.0;
+    double baseAllPassBMs = 0.0;
+    double baseDelayMs = 0.0;
+    double scale = 1.0;
+
+    Stage();
+
+    // Base delays at scale 1 and the LFO phase offset of both all-passes; sizes the memories
+    // for the largest scale at the next init and applies scale 1.
+    void configure (double allPassAMs, double allPassBMs, double delayMs, double phaseOffset);
+
+    void init (double sampleRate);
+    void setScale (double h) noexcept;
+    double process (double x) noexcept;
+    void clear() noexcept;
+};
+} // namespace RuduzAvo::ReverbAlgo2

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "SmootherGeneric.h"
+
+namespace RuduzAvo::Smoothing
+{
+// A SmootherGeneric<double> stepped once per sample by the reverb engines, which need to know
+// whether a step moved (the glide is under way) or settled (it jumped onto its target).
+class ReverbGlide
+{
+public:
+    ReverbGlide (double timeMs, double current, double previousValue)
+    {
+        smoother.setTime (timeMs);
+        smoother.setCurrent (current);
+        previous = previousValue;
+    }
+
+    // New rate or time: coefficient recomputed, and the next step counts as moving.
+    void init (double sampleRate)
+    {
+        smoother.init (sampleRate);
+        resetPrevious();
+    }
+
+    void setTime (double ms)
+    {
+        smoother.setTime (ms);
+        resetPrevious();
+    }
+
+    // Restarts the glide from a value; the next step moves.
+    void restartFrom (double value)
+    {
+        smoother.setCurrent (value);
+        resetPrevious();
+    }
+
+    // One step toward the target; true while the glide moves.
+    bool step (double target)
+    {
+        const double current = smoother.getCurrent();
+        const double next = current + (target - current) * smoother.getCoefficient();
+        const bool moving = next != previous;
+        smoother.process (target);
+        previous = moving ? current : target;
+        return moving;
+    }
+
+    double getCurrent() const { return smoother.getCurrent(); }
+    double getCoefficient() const { return smoother.getCoefficient(); }
+
+private:
+    void resetPrevious() { previous = smoother.getCurrent() != 0.0 ? -smoother.getCurrent() : 1.0; }
+
+    SmootherGeneric<double> smoother;
+    double previous;
+};
+} // namespace RuduzAvo::Smoothing

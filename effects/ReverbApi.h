@@ -1,0 +1,17 @@
+#pragma once
+
+// One of the reverb section's interchangeable stereo algorithms.
+class ReverbApi
+{
+public:
+    virtual ~ReverbApi() = default;
+
+    virtual void init (float sampleRate) = 0;
+    virtual void process (double& left, double& right) = 0;
+    virtual void setTime (float seconds) = 0;
+    virtual void setSize (float percent) = 0;
+    virtual void setDamp (float hertz) = 0;
+    virtual void setDetune (float percent) = 0;
+    // Silences the tail; settings, indices and LFO phases stay.
+    virtual void clear() = 0;
+};
