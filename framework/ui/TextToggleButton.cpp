@@ -32,6 +32,8 @@ void TextToggleButton::paintButton (juce::Graphics& g, bool, bool)
     const auto w = (float) juce::jmax (getWidth() - 2, 0);
     const auto h = (float) juce::jmax (getHeight() - 2, 0);
     const juce::Rectangle<float> area (1.0f, 1.0f, w, h);
+    if (area.isEmpty())
+        return; // a degenerate pill would still stroke a hairline
 
     juce::Path pill;
     pill.addRoundedRectangle (area, h / 2.0f);
