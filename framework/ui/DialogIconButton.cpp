@@ -22,13 +22,13 @@ void DialogIconButton::paintButton (juce::Graphics& g, bool, bool)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    g.setColour (findColour (hovered ? OndrixLookAndFeel::dialogButtonBorderHoverColourId : OndrixLookAndFeel::dialogButtonBorderColourId));
+    g.setColour (findColour (hovered ? OndrixLookAndFeel::dialogButtonBorderHoverColourId : OndrixLookAndFeel::dialogButtonBorderColourId, true));
     g.drawRoundedRectangle ({ 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f) }, 8.0f, 1.0f);
 
     if (icon == nullptr)
         return;
 
-    const auto colour = findColour (hovered ? OndrixLookAndFeel::dialogButtonTextHoverColourId : OndrixLookAndFeel::dialogButtonTextColourId);
+    const auto colour = findColour (hovered ? OndrixLookAndFeel::dialogButtonTextHoverColourId : OndrixLookAndFeel::dialogButtonTextColourId, true);
     const auto tinted = icon->createCopy();
     tinted->replaceColour (juce::Colours::white, colour);
     tinted->drawWithin (g, { 0.2f * w, 0.1f * h, 0.6f * w, 0.8f * h }, juce::RectanglePlacement::centred, 1.0f);

@@ -12,7 +12,7 @@ using Lnf = OndrixLookAndFeel;
 
 void drawCaption (juce::Button& button, juce::Graphics& g, juce::Rectangle<float> area, int colourId)
 {
-    g.setColour (button.findColour (colourId));
+    g.setColour (button.findColour (colourId, true));
     g.setFont (QuicksandBold.withPointHeight (11.0f));
     g.drawText (button.getButtonText(), area, juce::Justification::centred, true);
 }
@@ -23,7 +23,7 @@ void drawPillOutlineButton (juce::Button& button, juce::Graphics& g)
     const bool hovered = button.isMouseOverOrDragging (false);
     const juce::Rectangle<float> r (1.0f, 1.0f, (float) juce::jmax (button.getWidth() - 2, 0), (float) juce::jmax (button.getHeight() - 2, 0));
 
-    g.setColour (button.findColour (hovered ? Lnf::cancelButtonBorderHoverColourId : Lnf::cancelButtonBorderColourId));
+    g.setColour (button.findColour (hovered ? Lnf::cancelButtonBorderHoverColourId : Lnf::cancelButtonBorderColourId, true));
     g.drawRoundedRectangle (r, r.getHeight() / 2.0f, 1.0f);
     drawCaption (button, g, r, hovered ? Lnf::cancelButtonTextHoverColourId : Lnf::cancelButtonTextColourId);
 }
@@ -33,7 +33,7 @@ void drawPillFilledButton (juce::Button& button, juce::Graphics& g)
     const bool hovered = button.isMouseOverOrDragging (false);
     const auto r = button.getLocalBounds().toFloat();
 
-    g.setColour (button.findColour (hovered ? Lnf::saveButtonBorderHoverColourId : Lnf::saveButtonBorderColourId));
+    g.setColour (button.findColour (hovered ? Lnf::saveButtonBorderHoverColourId : Lnf::saveButtonBorderColourId, true));
     g.fillRoundedRectangle (r, r.getHeight() / 2.0f);
     drawCaption (button, g, r, hovered ? Lnf::saveButtonTextHoverColourId : Lnf::saveButtonTextColourId);
 }

@@ -33,10 +33,10 @@ juce::String PresetCombo::getShownText() const
 
 void PresetCombo::paint (juce::Graphics& g)
 {
-    g.setColour (findColour (OndrixLookAndFeel::presetComboLineColourId));
+    g.setColour (findColour (OndrixLookAndFeel::presetComboLineColourId, true));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f);
 
-    g.setColour (findColour (OndrixLookAndFeel::presetComboTextColourId).withAlpha (isMouseOver (false) ? 0.8f : 1.0f));
+    g.setColour (findColour (OndrixLookAndFeel::presetComboTextColourId, true).withAlpha (isMouseOver (false) ? 0.8f : 1.0f));
     g.setFont (font);
     g.drawFittedText (getShownText(), { 0, 0, juce::jmax (getWidth() - 12, 0), getHeight() },
                       juce::Justification::centredRight, 1, 1.0f);

@@ -46,11 +46,11 @@ void PresetWindow::PresetModel::PresetListComp::paint (juce::Graphics& g)
 {
     if (selected || isMouseOverOrDragging (true))
     {
-        g.setColour (findColour (Lnf::presetItemOutlineColourId));
+        g.setColour (findColour (Lnf::presetItemOutlineColourId, true));
         g.fillRoundedRectangle (rowHighlight (getWidth(), getHeight()), 8.0f);
     }
 
-    g.setColour (findColour (selected ? Lnf::presetItemSelectedTextColourId : Lnf::presetItemTextColourId));
+    g.setColour (findColour (selected ? Lnf::presetItemSelectedTextColourId : Lnf::presetItemTextColourId, true));
     g.setFont (QuicksandRegular.withPointHeight (11.0f));
     g.drawFittedText (preset.name.toString(), rowTextArea (getWidth(), getHeight()), juce::Justification::centredLeft, 1, 0.0f);
 }
@@ -155,18 +155,18 @@ void PresetWindow::CategoryModel::paintListBoxItem (int row, juce::Graphics& g, 
     juce::Colour fill, text;
     if (rowIsSelected)
     {
-        fill = presetList.findColour (Lnf::categoryItemSelectedOutlineColourId);
-        text = presetList.findColour (Lnf::categoryItemSelectedTextColourId);
+        fill = presetList.findColour (Lnf::categoryItemSelectedOutlineColourId, true);
+        text = presetList.findColour (Lnf::categoryItemSelectedTextColourId, true);
     }
     else if (row == hoveredRow)
     {
-        fill = presetList.findColour (Lnf::categoryItemOutlineColourId);
-        text = presetList.findColour (Lnf::categoryItemHighlightTextColourId);
+        fill = presetList.findColour (Lnf::categoryItemOutlineColourId, true);
+        text = presetList.findColour (Lnf::categoryItemHighlightTextColourId, true);
     }
     else
     {
-        fill = presetList.findColour (Lnf::categoryItemOutlineColourId).withAlpha (0.0f);
-        text = presetList.findColour (Lnf::categoryItemTextColourId);
+        fill = presetList.findColour (Lnf::categoryItemOutlineColourId, true).withAlpha (0.0f);
+        text = presetList.findColour (Lnf::categoryItemTextColourId, true);
     }
 
     g.setColour (fill);
@@ -245,19 +245,19 @@ PresetWindow::~PresetWindow()
 
 void PresetWindow::paint (juce::Graphics& g)
 {
-    g.setColour (findColour (Lnf::presetWindowBackgroundColourId));
+    g.setColour (findColour (Lnf::presetWindowBackgroundColourId, true));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f);
 
     const auto th = titleHeight();
-    g.setColour (findColour (Lnf::presetDividerColourId));
+    g.setColour (findColour (Lnf::presetDividerColourId, true));
     g.fillRect (0, th, getWidth(), 1);
     g.fillRect (categoryList.getRight(), th, 1, getHeight() - th);
 
-    g.setColour (findColour (Lnf::presetWindowTitleColourId));
+    g.setColour (findColour (Lnf::presetWindowTitleColourId, true));
     g.setFont (font);
     g.drawFittedText ("PRESETS", { 12, 0, juce::jmax (getWidth() - 12, 0), th }, juce::Justification::centredLeft, 1, 0.0f);
 
-    const auto thumb = findColour (Lnf::presetScrollbarColourId);
+    const auto thumb = findColour (Lnf::presetScrollbarColourId, true);
     categoryList.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, thumb);
     presetList.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, thumb);
 }

@@ -47,10 +47,10 @@ void SaveWindow::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
 
-    g.setColour (findColour (OndrixLookAndFeel::saveWindowPanelColourId));
+    g.setColour (findColour (OndrixLookAndFeel::saveWindowPanelColourId, true));
     g.fillRoundedRectangle (panelBounds.toFloat(), 8.0f);
 
-    titleLabel.setColour (juce::Label::textColourId, findColour (OndrixLookAndFeel::saveWindowTitleColourId));
+    titleLabel.setColour (juce::Label::textColourId, findColour (OndrixLookAndFeel::saveWindowTitleColourId, true));
 }
 
 void SaveWindow::resized()

@@ -25,7 +25,7 @@ void SliderAttachedLabel::textChanged (const juce::String& text)
 
 void SliderAttachedLabel::paint (juce::Graphics& g)
 {
-    g.setColour (findColour (OndrixLookAndFeel::attachedLabelColourId));
+    g.setColour (findColour (OndrixLookAndFeel::attachedLabelColourId, true));
     g.setFont (QuicksandRegular.withPointHeight (pointHeight));
     g.drawText (shownText, getLocalBounds(), juce::Justification::centred, true);
 }
