@@ -4,6 +4,9 @@
 
 #include <OndrixFonts.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace ondrix
 {
 namespace
@@ -140,9 +143,11 @@ juce::StringArray PresetWindow::CategoryModel::getCategories() const
     for (const auto& name : presetManager.getCategoryNames())
         names.addIfNotAlreadyThere (name);
 
-    std::stable_sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
-                      { return PresetManager::CustomComparator::compareElements (a, b) < 0; });
-    return names;
+    // The names are unique and the order is total, so any sort is stable here.
+    std::vector<juce::String> sorted (names.begin(), names.end());
+    std::sort (sorted.begin(), sorted.end(), [] (const juce::String& a, const juce::String& b)
+               { return PresetManager::CustomComparator::compareElements (a, b) < 0; });
+    return juce::StringArray (sorted.data(), (int) sorted.size());
 }
 
 int PresetWindow::CategoryModel::getNumRows()
