@@ -105,7 +105,9 @@ TEST_F (FrameworkPresetUiTest, ClickAnywhereOnTheBarTogglesBrowserAndCloser)
     }
 }
 
-TEST_F (FrameworkPresetUiTest, ChangesFromAnotherThreadArriveOnTheMessageThreadInOrder)
+using FrameworkPresetUiConcurrentTest = FrameworkPresetUiTest;
+
+TEST_F (FrameworkPresetUiConcurrentTest, ChangesFromAnotherThreadArriveOnTheMessageThreadInOrder)
 {
     makeComponents();
     ASSERT_TRUE (manager->loadPreset (Preset (warm, "User")));
@@ -122,7 +124,7 @@ TEST_F (FrameworkPresetUiTest, ChangesFromAnotherThreadArriveOnTheMessageThreadI
     EXPECT_EQ (selectedCategory(), "User");
 }
 
-TEST_F (FrameworkPresetUiTest, PostedChangesDoNotReachADestroyedComponent)
+TEST_F (FrameworkPresetUiConcurrentTest, PostedChangesDoNotReachADestroyedComponent)
 {
     makeComponents();
     std::thread host ([&] { manager->setCurrentPreset (clean, "Factory"); });
