@@ -1,4 +1,4 @@
-#include "../framework/AllocationCounter.h"
+#include "AllocationCounter.h"
 #include "PluginProcessor.h"
 #include "TestSupport.h"
 
@@ -218,11 +218,16 @@ TEST (ProcessorConcurrent, BlocksAllocateNothingInSteadyStateOrUnderAutomation)
                 for (int i = 0; i < 256; ++i)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
             const auto current = phase.load();
-            if (current > 0)
-                allocation_counter::arm();
-            processor.processBlock (buffer, midi);
-            const auto n = current > 0 ? allocation_counter::disarm() : 0;
-            (current == 1 ? steadyAllocations : automatedAllocations) += current > 0 ? n : 0;
+            if (current == 0)
+            {
+                processor.processBlock (buffer, midi);
+            }
+            else
+            {
+                const testing_support::AllocationScope scope;
+                processor.processBlock (buffer, midi);
+                (current == 1 ? steadyAllocations : automatedAllocations) += scope.count();
+            }
             ++blocksRun;
         }
     });
