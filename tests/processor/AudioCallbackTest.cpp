@@ -266,3 +266,39 @@ TEST (ProcessorConcurrent, BlocksAllocateNothingInSteadyStateOrUnderAutomation)
     EXPECT_EQ (steadyAllocations.load(), 0u);
     EXPECT_EQ (automatedAllocations.load(), 0u);
 }
+
+// Another thread holds a parameter's listener list (adding a listener, or notifying for its own
+// change) while the audio thread delivers a change of that parameter: the block goes on.
+TEST (ProcessorConcurrent, BlocksDoNotWaitForAListenerListHeldElsewhere)
+{
+    OndrixAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    std::thread first ([&] { processor.processBlock (buffer, midi); });
+    first.join();
+    processor.parameterManager.setValue ("input_gain", 12.0f);
+
+    juce::WaitableEvent held, blockDone;
+    bool waitedInVain = false;
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock sl (processor.parameterManager.parameterListeners.at ("input_gain").lock);
+        held.signal();
+        // Bounded only so that a block that does wait fails the test instead of hanging it.
+        waitedInVain = ! blockDone.wait (20000);
+    });
+    held.wait();
+
+    std::thread audio ([&]
+    {
+        processor.processBlock (buffer, midi);
+        blockDone.signal();
+    });
+    audio.join();
+    holder.join();
+
+    EXPECT_FALSE (waitedInVain);
+    EXPECT_NEAR (processor.effectChain.inputGain.processor.getGainDecibels(), 12.0f, 1.0e-4f);
+}
