@@ -1,26 +1,47 @@
 #pragma once
 
+#include "Config.h"
+#include "Effect.h"
+#include "MixableProcessorWrapper.h"
+#include "OndrixPluginProcessor.h"
+#include "ParameterManager.h"
+#include "PresetManager.h"
+#include "SessionState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class OndrixAudioProcessor : public juce::AudioProcessor
+#include <memory>
+#include <string>
+
+class OndrixAudioProcessor : public juce::AudioProcessor,
+                             public ondrix::OndrixPluginProcessor
 {
 public:
+    using ParamData = ondrix::ParameterManager::ParamData;
+
+    /** The type of the parameter state tree: the root of every session blob and preset file. */
+    static inline const std::string k_stateId = Config::DISPLAY_NAME + "_state";
+
     OndrixAudioProcessor();
     ~OndrixAudioProcessor() override;
 
+    const juce::String getName() const override { return juce::String (Config::DISPLAY_NAME); }
+
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-
-    const juce::String getName() const override { return "Emberwick"; }
+    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -31,6 +52,87 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The preset library's root folder (created when missing). */
+    static juce::File getPresetRootDirectory();
+
+    /** Saves the current state as a new preset in the "User" folder. The name is cleaned first;
+        a name with nothing left saves nothing. */
+    void savePreset (juce::String name) override;
+
+    /** The file savePreset would write for a typed name, or an empty File when the name is
+        refused. Never outside the given folder. */
+    static juce::File userPresetFileFor (const juce::File& userFolder, const juce::String& typedName);
+
+    /** What the preset library calls to apply a preset file's bytes. */
+    void applyPreset (const void* data, int sizeInBytes);
+
+    // The parameter declarations. The editor takes the ids from here.
+    ParamData powerParam;
+    ParamData hostBypassParam;
+    ParamData inputGainParam;
+    ParamData outputGainParam;
+    ParamData oversamplingParam;
+    ParamData duckKeyParam;
+    ParamData filterLoCutParam;
+    ParamData filterHiCutParam;
+    ParamData sidechainDuckParam;
+    ParamData distortionPosParam;
+    ParamData colorLoShelveParam;
+    ParamData colorHiShelveParam;
+    ParamData mixParam;
+    ParamData mixLockParam;
+    ParamData powerColorLoParam;
+    ParamData powerColorHiParam;
+    ParamData reverbTypeParam;
+    ParamData reverbTimeParam;
+    ParamData reverbSizeParam;
+    ParamData reverbDiffuseParam;
+    ParamData reverbDetuneParam;
+    ParamData reverbDampParam;
+    ParamData reverbWidthParam;
+    ParamData reverbBlendParam;
+    ParamData reverbPredelayParam;
+    ParamData driveFiltActiveParam;
+    ParamData powerVerbParam;
+    ParamData drivePedalParam;
+    ParamData loGainPedalParam;
+    ParamData hiGainPedalParam;
+    ParamData gainPedalParam;
+    ParamData powerPedalParam;
+    ParamData driveAmpParam;
+    ParamData loGainAmpParam;
+    ParamData midGainAmpParam;
+    ParamData hiGainAmpParam;
+    ParamData presenceGainAmpParam;
+    ParamData gainAmpParam;
+    ParamData powerAmpParam;
+    ParamData driveDeskParam;
+    ParamData loGainDeskParam;
+    ParamData midFreqDeskParam;
+    ParamData midGainDeskParam;
+    ParamData hiGainDeskParam;
+    ParamData gainDeskParam;
+    ParamData powerDeskParam;
+    ParamData cabIrParam;
+
+    bool powerOn = true;
+    bool hostBypassed = false;
+
+    ondrix::ParameterManager parameterManager;
+    std::unique_ptr<ondrix::PresetManager> presetManager;
+    Effect effectChain;
+    ondrix::MixableProcessorWrapper<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>> bypassDelay;
+
 private:
+    void fillParameterRecords();
+    juce::Array<ParamData> recordsInRegistrationOrder() const;
+
+    std::unique_ptr<SessionState> sessionState;
+
+    // Holds the side-chain when the host's buffer shares its channels with the main output.
+    juce::AudioBuffer<float> sidechainCopy;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrixAudioProcessor)
 };

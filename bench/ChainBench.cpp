@@ -1,0 +1,274 @@
+// The whole effect chain as the processor runs it: setters at the start of a block, then the
+// chain over the main bus, with denormals flushed. Reports, per sample rate, block pattern and
+// scene, the audio thread's CPU time per second of audio (% of one core) and the 99th
+// percentile of the block time against the block's own duration, then prints a table.
+
+#include "Effect.h"
+#include "EffectChainControls.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using chain_scenes::Scene;
+
+namespace
+{
+// Block sizes that alternate inside one prepared maximum, as some hosts deliver them.
+constexpr int alternatingMax = 512;
+constexpr int alternating[] = { 512, 96, 256, 32, 480, 160, 128, 64 };
+constexpr double secondsPerIteration = 1.0;
+constexpr int iterations = 3;
+
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
+}
+
+void pumpMessages()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->runDispatchLoopUntil (1);
+}
+
+// Stereo noise at about -12 dBFS peak, long enough that blocks do not repeat within a second.
+const juce::AudioBuffer<float>& signal()
+{
+    static const juce::AudioBuffer<float> noise = [] {
+        juce::AudioBuffer<float> b (2, 1 << 19);
+        std::minstd_rand rng (7);
+        std::uniform_real_distribution<float> dist (-0.25f, 0.25f);
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (c, i, dist (rng));
+        return b;
+    }();
+    return noise;
+}
+
+struct Result
+{
+    std::string scene;
+    int rate = 0;
+    int block = 0;
+    double cpuPercent = 0.0;
+    double p99Percent = 0.0;
+};
+
+std::vector<Result>& results()
+{
+    static std::vector<Result> r;
+    return r;
+}
+
+class ChainRunner
+{
+public:
+    ChainRunner (double rate, int blockPattern, Scene sceneToRun)
+        : sampleRate (rate), scene (sceneToRun), pattern (blockPattern)
+    {
+        const int maxBlock = pattern == 0 ? alternatingMax : pattern;
+        effect->prepare ({ sampleRate, (juce::uint32) maxBlock, 2 });
+        controls.applyDefaults();
+        chain_scenes::apply (controls, scene);
+        io.setSize (2, maxBlock);
+
+        // Let the convolutions take up their impulse responses (JUCE loads them on its own
+        // thread, and the diffusion rebuild runs on the message thread), then, for the
+        // silence scene, fill every tail with a loud passage.
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            runUntimed (0.25);
+            pumpMessages();
+            std::this_thread::sleep_for (std::chrono::milliseconds (60));
+        }
+        if (scene == Scene::silence)
+            runUntimed (2.0, 4.0f);
+        silent = scene == Scene::silence;
+    }
+
+    ~ChainRunner() { pumpMessages(); }
+
+    int nextBlockSize()
+    {
+        if (pattern != 0)
+            return pattern;
+        const int n = alternating[patternIndex];
+        patternIndex = (patternIndex + 1) % (int) std::size (alternating);
+        return n;
+    }
+
+    void fill (int n, float gain)
+    {
+        const auto& src = signal();
+        for (int c = 0; c < 2; ++c)
+        {
+            if (silent)
+                io.clear (c, 0, n);
+            else
+                for (int i = 0; i < n; ++i)
+                    io.setSample (c, i, gain * src.getSample (c, (readPos + i) % src.getNumSamples()));
+        }
+        readPos = (readPos + n) % src.getNumSamples();
+    }
+
+    // One block as processBlock runs it: setters first, then the chain, denormals flushed.
+    void processBlock (int n)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        if (scene == Scene::automation)
+            chain_scenes::automate (controls, blockCounter);
+        ++blockCounter;
+        // The processor's side-chain view when the host has not enabled the bus.
+        juce::AudioBuffer<float> noSidechain (io.getArrayOfWritePointers(), 0, n);
+        effect->sidechainBuffer = &noSidechain;
+        effect->process (io.getArrayOfWritePointers(), 2, n);
+    }
+
+    void runUntimed (double seconds, float gain = 1.0f)
+    {
+        for (int done = 0; done < (int) (seconds * sampleRate);)
+        {
+            const int n = nextBlockSize();
+            fill (n, gain);
+            processBlock (n);
+            done += n;
+        }
+    }
+
+    const double sampleRate;
+    const Scene scene;
+    const int pattern;
+    std::unique_ptr<Effect> effect = std::make_unique<Effect>();
+    chain_scenes::ChainControls controls { *effect };
+    juce::AudioBuffer<float> io;
+    int patternIndex = 0;
+    int readPos = 0;
+    long blockCounter = 0;
+    bool silent = false;
+};
+
+void benchChain (benchmark::State& state, Scene scene, int rate, int pattern)
+{
+    ChainRunner runner ((double) rate, pattern, scene);
+
+    const int blocksPerIteration = (int) (secondsPerIteration * rate / (pattern == 0 ? 32 : pattern)) + 1;
+    std::vector<double> blockRatios;
+    blockRatios.reserve ((size_t) (blocksPerIteration * iterations));
+    double cpuSeconds = 0.0;
+    double audioSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        double wall = 0.0;
+        int done = 0;
+        const double cpuStart = threadCpuSeconds();
+        double untimedCpu = 0.0;
+
+        while (done < (int) (secondsPerIteration * rate))
+        {
+            const int n = runner.nextBlockSize();
+            runner.fill (n, 1.0f);
+
+            const auto t0 = std::chrono::steady_clock::now();
+            runner.processBlock (n);
+            const auto t1 = std::chrono::steady_clock::now();
+
+            const double seconds = std::chrono::duration<double> (t1 - t0).count();
+            wall += seconds;
+            blockRatios.push_back (seconds / ((double) n / rate));
+            done += n;
+
+            // The message thread's work (diffusion rebuilds) is not the audio thread's.
+            if (scene == Scene::automation)
+            {
+                const double u0 = threadCpuSeconds();
+                pumpMessages();
+                untimedCpu += threadCpuSeconds() - u0;
+            }
+        }
+
+        cpuSeconds += threadCpuSeconds() - cpuStart - untimedCpu;
+        audioSeconds += (double) done / rate;
+        state.SetIterationTime (wall);
+    }
+
+    std::sort (blockRatios.begin(), blockRatios.end());
+    const double p99 = blockRatios.empty() ? 0.0 : blockRatios[(size_t) (0.99 * (double) (blockRatios.size() - 1))];
+    const double cpuPercent = 100.0 * cpuSeconds / audioSeconds;
+
+    state.counters["cpu_%"] = cpuPercent;
+    state.counters["p99_%block"] = 100.0 * p99;
+    results().push_back ({ chain_scenes::name (scene), rate, pattern, cpuPercent, 100.0 * p99 });
+}
+
+// JUCE's FFT as the convolutions use it (real-only forward and inverse), to compare engines.
+void benchFft (benchmark::State& state)
+{
+    const int order = (int) state.range (0);
+    juce::dsp::FFT fft (order);
+    std::vector<float> data ((size_t) (2 << order), 0.0f);
+    std::minstd_rand rng (3);
+    for (int i = 0; i < (1 << order); ++i)
+        data[(size_t) i] = (float) rng() / (float) rng.max() - 0.5f;
+
+    for (auto _ : state)
+    {
+        fft.performRealOnlyForwardTransform (data.data(), true);
+        fft.performRealOnlyInverseTransform (data.data());
+        benchmark::DoNotOptimize (data.data());
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+
+void printTable()
+{
+    std::printf ("\n%-10s %8s %8s %10s %14s\n", "scene", "rate", "block", "CPU %core", "p99 %of block");
+    for (const auto& r : results())
+    {
+        const std::string block = r.block == 0 ? "alt<=" + std::to_string (alternatingMax) : std::to_string (r.block);
+        std::printf ("%-10s %8d %8s %10.2f %14.2f\n", r.scene.c_str(), r.rate, block.c_str(), r.cpuPercent, r.p99Percent);
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    for (int order : { 8, 9, 10, 11 })
+        benchmark::RegisterBenchmark (("fft/order" + std::to_string (order)).c_str(), benchFft)->Arg (order);
+
+    for (const Scene scene : chain_scenes::allScenes)
+        for (const int rate : { 44100, 48000, 96000 })
+            for (const int block : { 32, 64, 128, 256, 512, 1024, 0 })
+            {
+                const std::string name = "chain/" + chain_scenes::name (scene) + "/" + std::to_string (rate) + "/"
+                                         + (block == 0 ? std::string ("alternating") : std::to_string (block));
+                benchmark::RegisterBenchmark (name.c_str(),
+                                              [scene, rate, block] (benchmark::State& s) { benchChain (s, scene, rate, block); })
+                    ->UseManualTime()
+                    ->Iterations (iterations)
+                    ->Unit (benchmark::kMillisecond);
+            }
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}

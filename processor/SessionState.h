@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ParameterManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/**
+    Writes and restores the session blob for the host.
+
+    The state tree is only ever changed on the thread that owns it: the message thread (or the
+    calling thread when there is no message thread). The editor, the preset library and JUCE's
+    own parameter flushing all change it there. A host that calls from another thread never
+    touches that tree:
+    - writing takes a copy of the tree's last settled shape (kept up to date from the owning
+      thread under a lock that guards nothing else) and fills in the parameter values as they
+      are at the call, read from their atomics;
+    - restoring sets every parameter at once from the blob and hands the tree itself to the
+      owning thread, which swaps it in; until then a blob written elsewhere is the restored one.
+    The only lock taken on the host's thread is that leaf lock, so no lock order against JUCE's
+    own can arise.
+
+    Every blob from outside goes through the bounded reader first; only a complete tree of the
+    state type is applied, and a non-finite value never reaches a parameter or the editor scale.
+*/
+class SessionState : private juce::ValueTree::Listener,
+                     private juce::AsyncUpdater
+{
+public:
+    static const juce::Identifier scaleProperty;
+
+    explicit SessionState (ondrix::ParameterManager& manager);
+    ~SessionState() override;
+
+    void write (juce::MemoryBlock& destination);
+
+    /** Applies a host blob; false (and nothing changed) when it is not a valid state. */
+    bool restore (const void* data, int sizeInBytes);
+
+private:
+    static bool ownsTreeOnThisThread();
+    juce::ValueTree& liveTree() const;
+
+    void fillCurrentValues (juce::ValueTree& tree) const;
+    void keepScaleFinite (juce::ValueTree& tree);
+    void replaceLiveTree (const juce::ValueTree& tree);
+    void applyValuesNow (const juce::ValueTree& tree);
+    void refreshMirror();
+
+    void handleAsyncUpdate() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { refreshMirror(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { refreshMirror(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { refreshMirror(); }
+    void valueTreeRedirected (juce::ValueTree&) override { refreshMirror(); }
+
+    ondrix::ParameterManager& manager;
+    const juce::Identifier stateType;
+
+    juce::CriticalSection mirrorLock;
+    juce::ValueTree mirror;       // a private copy of the live tree's last settled shape
+    juce::ValueTree pendingTree;  // a restore still to be swapped in on the owning thread
+
+    JUCE_DECLARE_NON_COPYABLE (SessionState)
+};

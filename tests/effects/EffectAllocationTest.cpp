@@ -1,0 +1,101 @@
+#include "AllocationCounter.h"
+#include "EffectChainFixture.h"
+#include "HeapAllocationCounter.h"
+
+using namespace chain_test;
+using chain_scenes::Scene;
+
+namespace
+{
+// Heap allocations on this thread while fn runs: malloc and friends where the test executable
+// replaces them, operator new only under the sanitizers.
+template <typename Fn>
+std::size_t allocationsDuring (Fn&& fn)
+{
+    effect_test::AllocationScope scope;
+    heap_allocations::arm();
+    fn();
+    const auto viaMalloc = heap_allocations::disarm();
+    return heap_allocations::countsMalloc() ? viaMalloc : scope.count();
+}
+
+// Block sizes that alternate inside the prepared maximum.
+constexpr int maxBlock = 256;
+constexpr int pattern[] = { 256, 64, 17, 200, 1, 128 };
+
+class ChainAllocation : public ::testing::TestWithParam<Scene>
+{
+};
+
+// The audio thread allocates nothing after the first block, in every scene: the setters of an
+// automated block run inside the counted span, as in processBlock; the message thread's
+// diffusion rebuilds run between blocks, outside it.
+TEST_P (ChainAllocation, NothingIsAllocatedAfterTheFirstBlock)
+{
+    const Scene scene = GetParam();
+    ChainFixture f;
+    f.prepare (48000.0, maxBlock, 2);
+    chain_scenes::apply (f.controls, scene);
+
+    const bool silent = scene == Scene::silence;
+    auto first = noise (2, maxBlock, 0.5f, 1);
+    f.run (first);
+    if (silent)
+    {
+        auto loud = noise (2, 48000, 1.0f, 2);
+        f.run (loud);
+    }
+
+    std::size_t total = 0;
+    long blockIndex = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        for (const int n : pattern)
+        {
+            auto io = silent ? silence (2, n) : noise (2, n, 0.5f, (unsigned) (blockIndex + 3));
+            std::vector<float*> pointers { io[0].data(), io[1].data() };
+            juce::AudioBuffer<float> noSidechain (pointers.data(), 0, n);
+
+            total += allocationsDuring ([&] {
+                if (scene == Scene::automation)
+                    chain_scenes::automate (f.controls, blockIndex);
+                f.effect->sidechainBuffer = &noSidechain;
+                f.effect->process (pointers.data(), 2, n);
+            });
+            ++blockIndex;
+        }
+        testing_support::pumpMessages (1);
+    }
+    EXPECT_EQ (total, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenes, ChainAllocation, ::testing::ValuesIn (chain_scenes::allScenes),
+                          [] (const auto& info) { return chain_scenes::name (info.param); });
+
+// The key copy takes its storage at preparation, not in the first block (which the processor's
+// first block would otherwise pay for on the audio thread).
+TEST (ChainAllocation, FirstBlockAllocatesNoKeyStorage)
+{
+    if (! heap_allocations::countsMalloc())
+        GTEST_SKIP() << "JUCE's buffers allocate through malloc, which the sanitizer owns";
+
+    for (const bool sidechainKey : { false, true })
+    {
+        SCOPED_TRACE (sidechainKey ? "side-chain key" : "self key");
+        ChainFixture f;
+        f.prepare (48000.0, maxBlock, 4);
+        f.controls.duckKey (sidechainKey);
+        auto io = noise (2, maxBlock, 0.5f);
+        auto side = noise (2, maxBlock, 0.5f, 9);
+        std::vector<float*> pointers { io[0].data(), io[1].data() };
+        std::vector<float*> sidePointers { side[0].data(), side[1].data() };
+        juce::AudioBuffer<float> sideView (sidePointers.data(), 2, maxBlock);
+
+        const auto count = allocationsDuring ([&] {
+            f.effect->sidechainBuffer = &sideView;
+            f.effect->process (pointers.data(), 2, maxBlock);
+        });
+        EXPECT_EQ (count, 0u);
+    }
+}
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Effect.h"
+#include "EffectChainControls.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace chain_test
+{
+using Channels = std::vector<std::vector<float>>;
+
+inline Channels noise (int numChannels, int numSamples, float peak, unsigned seed = 1)
+{
+    std::minstd_rand rng (seed);
+    std::uniform_real_distribution<float> dist (-peak, peak);
+    Channels out ((size_t) numChannels, std::vector<float> ((size_t) numSamples));
+    for (auto& channel : out)
+        for (auto& x : channel)
+            x = dist (rng);
+    return out;
+}
+
+inline Channels silence (int numChannels, int numSamples)
+{
+    return Channels ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f));
+}
+
+// A chain prepared and set to the parameter defaults, processed the way the processor does it:
+// the side-chain view (no channels when none is given) is set before every block.
+class ChainFixture
+{
+public:
+    void prepare (double rate, int maxBlock, int numChannels)
+    {
+        sampleRate = rate;
+        maximumBlock = maxBlock;
+        effect->prepare ({ rate, (juce::uint32) maxBlock, (juce::uint32) numChannels });
+        controls.applyDefaults();
+    }
+
+    // Processes io in place in blocks of the given size (the prepared maximum when 0).
+    void run (Channels& io, int block = 0, Channels* sidechain = nullptr)
+    {
+        block = block > 0 ? block : maximumBlock;
+        const int total = io.empty() ? 0 : (int) io[0].size();
+        std::vector<float*> pointers (io.size() + 1);
+        std::vector<float*> sidePointers (sidechain != nullptr ? sidechain->size() + 1 : 1);
+
+        for (int start = 0; start < total; start += block)
+        {
+            const int n = std::min (block, total - start);
+            for (size_t c = 0; c < io.size(); ++c)
+                pointers[c] = io[c].data() + start;
+
+            int sideChannels = 0;
+            if (sidechain != nullptr)
+            {
+                sideChannels = (int) sidechain->size();
+                for (size_t c = 0; c < sidechain->size(); ++c)
+                    sidePointers[c] = (*sidechain)[c].data() + start;
+            }
+            juce::AudioBuffer<float> sideView (sidePointers.data(), sideChannels, n);
+            effect->sidechainBuffer = &sideView;
+            effect->process (pointers.data(), (int) io.size(), n);
+            effect->sidechainBuffer = nullptr;
+        }
+    }
+
+    // Lets the settings' ramps end and the convolutions take up their impulse responses
+    // (JUCE loads them on its own thread; the diffusion rebuild runs on the message thread).
+    void settle (int numChannels)
+    {
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            auto quiet = silence (numChannels, (int) (0.1 * sampleRate));
+            run (quiet);
+            testing_support::pumpMessages (20);
+            std::this_thread::sleep_for (std::chrono::milliseconds (80));
+        }
+        auto quiet = silence (numChannels, (int) (0.1 * sampleRate));
+        run (quiet);
+    }
+
+    // The pending diffusion rebuild must not outlive the chain.
+    ~ChainFixture() { testing_support::pumpMessages (20); }
+
+    float inputLevel (int channel) const
+    {
+        float level = -1000.0f;
+        effect->getInputLevelLinear (level, channel);
+        return level;
+    }
+
+    float outputLevel (int channel) const
+    {
+        float level = -1000.0f;
+        effect->getOutputLevelLinear (level, channel);
+        return level;
+    }
+
+    double sampleRate = 48000.0;
+    int maximumBlock = 512;
+    std::unique_ptr<Effect> effect = std::make_unique<Effect>();
+    chain_scenes::ChainControls controls { *effect };
+};
+} // namespace chain_test

@@ -1,0 +1,393 @@
+#include "../processor/ParameterExpectations.h"
+#include "../processor/StateBlobCases.h"
+#include "PluginHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using plugin_host::Format;
+
+namespace
+{
+// The plug-in's own blob inside each host's state. The VST3 wrapper appends its private data
+// (empty here, since the plug-in has a bypass parameter): 8 + 8 bytes and its identifier.
+constexpr const char* vst3Trailer = "JUCEPrivateData";
+constexpr size_t vst3TrailerSize = 16 + 15;
+
+juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    juce::MemoryBlock blob;
+    if (format == Format::vst3)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+            return {};
+        blob.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+        if (blob.getSize() < vst3TrailerSize
+            || std::memcmp ((const char*) blob.getData() + blob.getSize() - std::strlen (vst3Trailer), vst3Trailer, std::strlen (vst3Trailer)) != 0)
+            return {};
+        blob.setSize (blob.getSize() - vst3TrailerSize);
+        return blob;
+    }
+
+    const auto text = hostState.toString();
+    const auto start = text.indexOf ("StateString");
+    const auto open = text.indexOfChar (start, '"');
+    const auto close = text.indexOfChar (open + 1, '"');
+    if (start < 0 || open < 0 || close < 0)
+        return {};
+    blob.fromBase64Encoding (text.substring (open + 1, close));
+    return blob;
+}
+
+// Hands the plug-in exactly these bytes, wrapped as each host stores them.
+void setPluginBlob (Format format, juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob)
+{
+    juce::MemoryBlock hostState;
+    if (format == Format::vst3)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (state, hostState);
+    }
+    else
+    {
+        instance.getStateInformation (hostState);
+        auto text = hostState.toString();
+        const auto open = text.indexOfChar (text.indexOf ("StateString"), '"');
+        const auto close = text.indexOfChar (open + 1, '"');
+        text = text.replaceSection (open + 1, close - open - 1, blob.toBase64Encoding());
+        hostState.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+struct ProcessorHostTest : ::testing::TestWithParam<Format>
+{
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto instance = plugin_host::load (GetParam(), rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        // JUCE's LV2 wrapper reads every input port; LV2 hosts connect them all.
+        if (instance != nullptr && GetParam() == Format::lv2)
+            instance->enableAllBuses();
+        return instance;
+    }
+
+    // Runs blocks of the signal through the plug-in, main input on channels 0 and 1.
+    static void run (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer, int blocks)
+    {
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+            p.processBlock (buffer, midi);
+    }
+
+    static void setParameter (juce::AudioPluginInstance& p, const char* name, float normalised)
+    {
+        auto* param = parameterNamed (p, name);
+        ASSERT_NE (param, nullptr) << name;
+        param->setValueNotifyingHost (normalised);
+    }
+};
+} // namespace
+
+TEST_P (ProcessorHostTest, ParametersInTableOrderWithTheirTexts)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto& params = plugin->getParameters();
+
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+
+    if (GetParam() == Format::lv2)
+    {
+        // LV2 carries no value texts and no order: JUCE's hosting lists the parameters by
+        // symbol, shows plain numbers and adds the port it bypasses with ("Bypass").
+        juce::StringArray names;
+        for (auto* p : params)
+            names.add (p->getName (100));
+        EXPECT_EQ (names.size(), (int) expected_parameters::hostParameters.size() + 1);
+        for (const auto& row : expected_parameters::hostParameters)
+            EXPECT_TRUE (names.contains (row.name)) << row.name;
+        EXPECT_TRUE (names.contains ("Bypass"));
+        return;
+    }
+
+    ASSERT_EQ (params.size(), (int) expected_parameters::hostParameters.size());
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto& row = expected_parameters::hostParameters[(size_t) i];
+        auto* p = params[i];
+        SCOPED_TRACE (row.id);
+        EXPECT_EQ (p->getName (100), row.name);
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), row.defaultText);
+        EXPECT_EQ (p->getText (0.0f, 100), row.startText);
+        EXPECT_EQ (p->getText (1.0f, 100), row.endText);
+
+        // A shown text reads back as the value it shows.
+        for (const auto position : { 0.0f, 0.25f, 0.5f, 0.8f, 1.0f })
+        {
+            const auto shown = p->getText (position, 100);
+            EXPECT_EQ (p->getText (p->getValueForText (shown), 100), shown) << position;
+        }
+    }
+
+    auto* lowCut = parameterNamed (*plugin, "filter_lo_Cut");
+    ASSERT_NE (lowCut, nullptr);
+    EXPECT_EQ (lowCut->getText (lowCut->getValueForText ("2.5khz"), 100), "2.5khz");
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Host Bypass");
+
+    // The one program has no list of its own in VST3.
+    EXPECT_LE (plugin->getNumPrograms(), 1);
+}
+
+TEST_P (ProcessorHostTest, StateRoundTripsAndBadBlobsChangeNothing)
+{
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    setParameter (*first, "Drive Amp", 0.61f);
+    setParameter (*first, "Reverb Type", 1.0f);
+    setParameter (*first, "filter_lo_Cut", 0.3f);
+    // The VST3 host hands parameter changes over with the next block.
+    first->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (juce::jmax (first->getTotalNumInputChannels(), first->getTotalNumOutputChannels()), 512);
+    buffer.clear();
+    run (*first, buffer, 2);
+
+    const auto blob = pluginBlobOf (GetParam(), *first);
+    const auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+    ASSERT_TRUE (tree.hasType ("Emberwick_state"));
+    EXPECT_FLOAT_EQ ((float) tree.getChildWithProperty ("id", "drive_amp")["value"], 61.0f);
+    EXPECT_FLOAT_EQ ((float) tree.getChildWithProperty ("id", "reverb_type")["value"], 2.0f);
+
+    auto second = loadPlugin();
+    ASSERT_NE (second, nullptr);
+    setPluginBlob (GetParam(), *second, blob);
+    EXPECT_EQ (pluginBlobOf (GetParam(), *second), blob);
+    if (GetParam() == Format::vst3)
+    {
+        auto* drive = parameterNamed (*second, "Drive Amp");
+        EXPECT_EQ (drive->getText (drive->getValue(), 100), "61%");
+    }
+
+    for (const auto& bad : state_blob_cases::badBlobs (blob))
+    {
+        SCOPED_TRACE (bad.name);
+        setPluginBlob (GetParam(), *second, bad.bytes);
+        testing_support::pumpMessages (5);
+        EXPECT_EQ (pluginBlobOf (GetParam(), *second), blob);
+    }
+
+    // The instance still takes a good blob after all that.
+    auto changed = tree.createCopy();
+    changed.getChildWithProperty ("id", "Mix").setProperty ("value", 25.0, nullptr);
+    setPluginBlob (GetParam(), *second, state_blob_cases::streamOf (changed));
+    const auto after = pluginBlobOf (GetParam(), *second);
+    EXPECT_FLOAT_EQ ((float) juce::ValueTree::readFromData (after.getData(), after.getSize()).getChildWithProperty ("id", "Mix")["value"], 25.0f);
+}
+
+TEST_P (ProcessorHostTest, ConstructionCreatesTheUserPresetFolder)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (testing_support::scratchHome().getChildFile (".config/Quorlane/Emberwick/Presets/User").isDirectory());
+}
+
+TEST_P (ProcessorHostTest, DefaultsPassASineAndEveryRateAndBlockSizeStaysFinite)
+{
+    for (const auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        auto plugin = loadPlugin (rate, 512);
+        ASSERT_NE (plugin, nullptr);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+
+        for (const int block : { 1, 2, 3, 17, 64, 511, 1024, 4096 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
+            plugin->prepareToPlay (rate, block);
+            const auto total = (int) rate / 4;
+            const auto tone = testing_support::sine (rate, 1000.0, -6.0, total);
+            std::vector<float> out ((size_t) total);
+            juce::AudioBuffer<float> buffer (channels, block);
+            juce::MidiBuffer midi;
+
+            for (int start = 0; start + block <= total; start += block)
+            {
+                buffer.clear();
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.copyFrom (ch, 0, tone.data() + start, block);
+                plugin->processBlock (buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, out.begin() + start);
+            }
+
+            if (block == 512 || block == 1024)
+            {
+                // The last 100 ms, whole periods of 1 kHz.
+                const int length = (int) rate / 10;
+                const int from = (total / block) * block - length;
+                EXPECT_NEAR (testing_support::magnitudeDb (out.data() + from, length, rate, 1000.0), -6.0, 0.1);
+            }
+        }
+        plugin->releaseResources();
+    }
+}
+
+TEST_P (ProcessorHostTest, BypassAndPowerOffPassTheInputOnceTheRampHasRun)
+{
+    const double rate = 48000.0;
+    const int block = 480;
+    const int ramp = (int) std::floor (0.035 * rate);
+
+    for (const char* name : { "Host Bypass", "Power" })
+    {
+        SCOPED_TRACE (name);
+        auto plugin = loadPlugin (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (rate, block);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        setParameter (*plugin, "Drive Pedal", 1.0f);
+        setParameter (*plugin, "Reverb Blend", 0.5f);
+        setParameter (*plugin, "Input Gain", 0.75f);
+
+        juce::Random random (7);
+        juce::AudioBuffer<float> buffer (channels, block), input (2, block);
+        juce::MidiBuffer midi;
+        auto fill = [&]
+        {
+            buffer.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                {
+                    const auto s = random.nextFloat() - 0.5f;
+                    buffer.setSample (ch, i, s);
+                    input.setSample (ch, i, s);
+                }
+        };
+        for (int i = 0; i < 10; ++i)
+        {
+            fill();
+            plugin->processBlock (buffer, midi);
+        }
+
+        // LV2 hosts bypass through the plug-in's "enabled" port, which JUCE's LV2 wrapper ties
+        // to the bypass parameter and JUCE's hosting shows as "Bypass".
+        const bool isPower = std::string (name) == "Power";
+        setParameter (*plugin, ! isPower && GetParam() == Format::lv2 ? "Bypass" : name, isPower ? 0.0f : 1.0f);
+        int processed = 0;
+        float largestDifferenceAfterRamp = 0.0f;
+        for (int i = 0; i < 12; ++i, processed += block)
+        {
+            fill();
+            plugin->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int s = 0; s < block; ++s)
+                    if (processed + s >= ramp)
+                        largestDifferenceAfterRamp = juce::jmax (largestDifferenceAfterRamp,
+                                                                 std::abs (buffer.getSample (ch, s) - input.getSample (ch, s)));
+        }
+        EXPECT_EQ (largestDifferenceAfterRamp, 0.0f);
+    }
+}
+
+TEST_P (ProcessorHostTest, SideChainDucksWhenTheKeyIsOn)
+{
+    if (GetParam() == Format::lv2)
+        GTEST_SKIP() << "the side-chain key does not reach the plug-in through JUCE's LV2 hosting";
+    const double rate = 48000.0;
+    const int block = 480;
+    for (const bool keyOn : { false, true })
+        for (const bool sidechainPlays : { false, true })
+        {
+            SCOPED_TRACE (juce::String (keyOn ? "key on" : "key off") + (sidechainPlays ? ", side-chain plays" : ", side-chain silent"));
+            auto plugin = loadPlugin (rate, block);
+            ASSERT_NE (plugin, nullptr);
+            plugin->enableAllBuses();
+            plugin->prepareToPlay (rate, block);
+            ASSERT_EQ (plugin->getTotalNumInputChannels(), 4);
+            setParameter (*plugin, "Sidechain Key", keyOn ? 1.0f : 0.0f);
+            setParameter (*plugin, "Sidechain Duck", 1.0f);
+
+            juce::AudioBuffer<float> buffer (4, block);
+            juce::MidiBuffer midi;
+            const int blocks = 50;
+            const auto main = testing_support::sine (rate, 1000.0, -6.0, blocks * block);
+            const auto key = testing_support::sine (rate, 300.0, 0.0, blocks * block);
+            for (int b = 0; b < blocks; ++b)
+            {
+                buffer.clear();
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    buffer.copyFrom (ch, 0, main.data() + b * block, block);
+                    if (sidechainPlays)
+                        buffer.copyFrom (ch + 2, 0, key.data() + b * block, block);
+                }
+                plugin->processBlock (buffer, midi);
+            }
+
+            const auto level = testing_support::magnitudeDb (buffer.getReadPointer (0), block, rate, 1000.0);
+            if (keyOn && sidechainPlays)
+                EXPECT_LT (level, -12.0);
+            else if (keyOn)
+                EXPECT_NEAR (level, -6.0, 0.1);
+            else
+                EXPECT_LT (level, -12.0); // the ducker follows the plug-in's own input instead
+        }
+}
+
+// JUCE's LV2 hosting offers only the bundle's declared layout, and VST3 expresses a disabled main
+// bus as bus activation rather than a layout: the rule is checked through VST3 layouts here.
+TEST (ProcessorHostLayouts, Vst3AcceptsTheLayoutRule)
+{
+    juce::String error;
+    auto plugin = plugin_host::load (Format::vst3, 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ASSERT_EQ (plugin->getBusCount (true), 2);
+
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },         { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },       { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::createLCR(), Set::createLCR(), false },
+    };
+    for (const auto& c : cases)
+        for (const auto& sidechain : { Set::disabled(), Set::mono(), Set::stereo() })
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses = { c.in, sidechain };
+            layout.outputBuses = { c.out };
+            EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted)
+                << c.in.getDescription() << " -> " << c.out.getDescription() << " with " << sidechain.getDescription();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ProcessorHostTest, ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& info) { return std::string (plugin_host::formatName (info.param)); });

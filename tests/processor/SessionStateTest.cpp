@@ -1,0 +1,198 @@
+#include "PluginProcessor.h"
+#include "StateBlobCases.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+juce::MemoryBlock stateOf (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::ValueTree treeOf (const juce::MemoryBlock& block)
+{
+    return juce::ValueTree::readFromData (block.getData(), block.getSize());
+}
+
+juce::ValueTree& liveTree (OndrixAudioProcessor& p)
+{
+    return p.parameterManager.getValueTreeState()->state;
+}
+
+// Runs fn on a thread that is not the message thread and waits for it.
+void onHostThread (std::function<void()> fn)
+{
+    std::thread t (std::move (fn));
+    t.join();
+}
+
+struct SessionStateTest : ::testing::Test
+{
+    OndrixAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (SessionStateTest, NewInstanceBlobHoldsEveryValueAndNothingElse)
+{
+    const auto tree = treeOf (stateOf (processor));
+    ASSERT_TRUE (tree.hasType ("Emberwick_state"));
+
+    int params = 0, hidden = 0;
+    for (const auto& child : tree)
+    {
+        params += child.hasType ("PARAM") ? 1 : 0;
+        if (child.hasType ("hidden_param"))
+        {
+            ++hidden;
+            EXPECT_EQ (child["param_name"].toString(), "oversampling");
+            EXPECT_EQ ((double) child["param_val"], 0.0);
+        }
+    }
+    EXPECT_EQ (params, 46);
+    EXPECT_EQ (hidden, 1);
+    EXPECT_FALSE (tree.getChildWithName ("Curr_Preset").isValid());
+    EXPECT_FALSE (tree.hasProperty ("scale_fac_id"));
+}
+
+TEST_F (SessionStateTest, BlobHoldsTheValuesCurrentAtTheCall)
+{
+    // No message loop runs between the change and the call.
+    processor.parameterManager.setValue ("input_gain", 7.5f);
+    processor.parameterManager.setValue ("oversampling", 2.0f);
+    const auto tree = treeOf (stateOf (processor));
+    EXPECT_FLOAT_EQ ((float) tree.getChildWithProperty ("id", "input_gain")["value"], 7.5f);
+    EXPECT_FLOAT_EQ ((float) tree.getChildWithProperty ("param_name", "oversampling")["param_val"], 2.0f);
+
+    juce::MemoryBlock fromHostThread;
+    processor.parameterManager.setValue ("Mix", 42.0f);
+    onHostThread ([&] { processor.getStateInformation (fromHostThread); });
+    EXPECT_FLOAT_EQ ((float) treeOf (fromHostThread).getChildWithProperty ("id", "Mix")["value"], 42.0f);
+}
+
+TEST_F (SessionStateTest, RoundTripOnANewInstanceGivesTheSameBytes)
+{
+    processor.parameterManager.setValue ("drive_amp", 61.0f);
+    processor.parameterManager.setValue ("Filter Lo Cut", 140.0f);
+    processor.parameterManager.setValue ("reverb_type", 2.0f);
+    processor.parameterManager.setValue ("oversampling", 3.0f);
+    liveTree (processor).setProperty ("scale_fac_id", 1.25, nullptr);
+    const auto blob = stateOf (processor);
+    EXPECT_EQ (stateOf (processor), blob);
+
+    for (const bool fromHostThread : { false, true })
+    {
+        OndrixAudioProcessor other;
+        if (fromHostThread)
+            onHostThread ([&] { other.setStateInformation (blob.getData(), (int) blob.getSize()); });
+        else
+            other.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        SCOPED_TRACE (fromHostThread ? "restored on a host thread" : "restored on the message thread");
+        EXPECT_FLOAT_EQ (other.parameterManager.getValue ("drive_amp"), 61.0f);
+        EXPECT_NEAR (other.parameterManager.getValue ("Filter Lo Cut"), 140.0f, 1.0e-3f);
+        EXPECT_FLOAT_EQ (other.parameterManager.getValue ("reverb_type"), 2.0f);
+        EXPECT_FLOAT_EQ (other.parameterManager.getValue ("oversampling"), 3.0f);
+
+        juce::MemoryBlock again;
+        onHostThread ([&] { other.getStateInformation (again); });
+        EXPECT_EQ (again, blob);
+
+        // Once the message thread has swapped the tree in, the live tree is the restored one.
+        testing_support::pumpUntil ([&] { return liveTree (other).hasProperty ("scale_fac_id"); }, 2000);
+        EXPECT_EQ ((double) liveTree (other)["scale_fac_id"], 1.25);
+        EXPECT_EQ (stateOf (other), blob);
+    }
+}
+
+TEST_F (SessionStateTest, BadBlobsLeaveTheStateAsItWas)
+{
+    processor.parameterManager.setValue ("gain_desk", -3.0f);
+    processor.parameterManager.setValue ("oversampling", 1.0f);
+    liveTree (processor).setProperty ("scale_fac_id", 1.75, nullptr);
+    const auto before = stateOf (processor);
+
+    for (const auto& bad : state_blob_cases::badBlobs (before))
+    {
+        SCOPED_TRACE (bad.name);
+        for (const bool fromHostThread : { false, true })
+        {
+            if (fromHostThread)
+                onHostThread ([&] { processor.setStateInformation (bad.bytes.getData(), (int) bad.bytes.getSize()); });
+            else
+                processor.setStateInformation (bad.bytes.getData(), (int) bad.bytes.getSize());
+            testing_support::pumpMessages (5);
+
+            const auto after = stateOf (processor);
+            EXPECT_EQ (after, before);
+            EXPECT_TRUE (treeOf (after).hasType ("Emberwick_state"));
+            for (const auto* id : { "gain_desk", "input_gain", "Mix", "oversampling" })
+                EXPECT_TRUE (std::isfinite (processor.parameterManager.getValue (id))) << id;
+        }
+    }
+}
+
+TEST_F (SessionStateTest, RestoreWithoutTheInternalValueKeepsIt)
+{
+    processor.parameterManager.setValue ("oversampling", 2.0f);
+    auto tree = treeOf (stateOf (processor));
+    tree.removeChild (tree.getChildWithName ("hidden_param"), nullptr);
+    tree.getChildWithProperty ("id", "Mix").setProperty ("value", 12.0, nullptr);
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+
+    processor.setStateInformation (out.getData(), (int) out.getDataSize());
+    EXPECT_FLOAT_EQ (processor.parameterManager.getValue ("Mix"), 12.0f);
+    EXPECT_FLOAT_EQ (processor.parameterManager.getValue ("oversampling"), 2.0f);
+    const auto written = treeOf (stateOf (processor));
+    EXPECT_FLOAT_EQ ((float) written.getChildWithProperty ("param_name", "oversampling")["param_val"], 2.0f);
+}
+
+// The host saves and restores on its own thread while the message thread changes the preset
+// record and the editor scale: run under ThreadSanitizer, any shared access to the tree shows.
+TEST (SessionStateConcurrent, HostThreadCallsDoNotOverlapMessageThreadChanges)
+{
+    OndrixAudioProcessor processor;
+    const auto initial = stateOf (processor);
+    std::atomic<bool> done { false };
+    std::atomic<int> validBlobs { 0 };
+
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            juce::MemoryBlock blob;
+            processor.getStateInformation (blob);
+            if (treeOf (blob).hasType ("Emberwick_state"))
+                ++validBlobs;
+            processor.setStateInformation ((i % 2) == 0 ? blob.getData() : initial.getData(),
+                                           (int) ((i % 2) == 0 ? blob.getSize() : initial.getSize()));
+            processor.parameterManager.setValue ("input_gain", (float) (i % 24));
+        }
+        done = true;
+    });
+
+    for (int i = 0; ! done; ++i)
+    {
+        auto& tree = liveTree (processor);
+        tree.setProperty ("scale_fac_id", 1.0 + (i % 10) * 0.1, nullptr);
+        auto record = tree.getOrCreateChildWithName ("Curr_Preset", nullptr);
+        record.setProperty ("Curr_File", "/nowhere/Preset " + juce::String (i % 7) + ".ond", nullptr);
+        record.setProperty ("Curr_Cat", "User", nullptr);
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        testing_support::pumpMessages (1);
+    }
+    host.join();
+    testing_support::pumpMessages (20);
+
+    EXPECT_EQ (validBlobs.load(), 200);
+    EXPECT_TRUE (treeOf (stateOf (processor)).hasType ("Emberwick_state"));
+}

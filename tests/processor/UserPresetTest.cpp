@@ -1,0 +1,165 @@
+#include "PluginProcessor.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File presetRoot()
+{
+    return testing_support::scratchHome().getChildFile (".config/Quorlane/Emberwick/Presets");
+}
+
+juce::File userFolder()
+{
+    return presetRoot().getChildFile ("User");
+}
+
+juce::StringArray userFileNames()
+{
+    juce::StringArray names;
+    for (const auto& f : userFolder().findChildFiles (juce::File::findFiles, false, "*"))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+
+struct UserPresetTest : ::testing::Test
+{
+    void SetUp() override { userFolder().deleteRecursively(); }
+
+    OndrixAudioProcessor& makeProcessor()
+    {
+        processor = std::make_unique<OndrixAudioProcessor>();
+        return *processor;
+    }
+
+    std::unique_ptr<OndrixAudioProcessor> processor;
+};
+} // namespace
+
+TEST_F (UserPresetTest, ConstructionCreatesTheUserFolderAndScansIt)
+{
+    presetRoot().getChildFile ("Factory").createDirectory();
+    ASSERT_TRUE (presetRoot().getChildFile ("Factory/Clean.ond").replaceWithText ("not a state"));
+
+    auto& p = makeProcessor();
+    EXPECT_TRUE (userFolder().isDirectory());
+    EXPECT_EQ (OndrixAudioProcessor::getPresetRootDirectory(), presetRoot());
+    EXPECT_TRUE (p.presetManager->getCategoryNames().contains ("Factory"));
+
+    // A second instance finds everything in place.
+    OndrixAudioProcessor second;
+    EXPECT_TRUE (userFolder().isDirectory());
+}
+
+TEST_F (UserPresetTest, SavingNeverOverwritesAndKeepsTheTypedName)
+{
+    auto& p = makeProcessor();
+    p.savePreset ("Warm");
+    p.savePreset ("Warm");
+    p.savePreset ("Take 1");
+    p.savePreset ("Take 1");
+    p.savePreset ("a.b");
+    EXPECT_EQ (userFileNames(), juce::StringArray ({ "Take 1.ond", "Take 1_2.ond", "Warm.ond", "Warm2.ond", "a.b.ond" }));
+
+    const auto current = p.presetManager->getCurrentPreset();
+    EXPECT_EQ (current.file, userFolder().getChildFile ("a.b.ond"));
+    EXPECT_EQ (current.name.toString(), "a.b");
+
+    const auto blob = userFolder().getChildFile ("Warm.ond").loadFileAsString();
+    EXPECT_FALSE (blob.isEmpty());
+}
+
+TEST_F (UserPresetTest, SavingRecreatesADeletedUserFolder)
+{
+    auto& p = makeProcessor();
+    userFolder().deleteRecursively();
+    p.savePreset ("Again");
+    EXPECT_TRUE (userFolder().getChildFile ("Again.ond").existsAsFile());
+}
+
+TEST_F (UserPresetTest, HostileNamesStayInsideTheUserFolder)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* file; // nullptr: refused
+    };
+    const Case cases[] = {
+        { "../../x", "x.ond" },
+        { "/tmp/x", "tmpx.ond" },
+        { "..\\..\\y", "y.ond" },
+        { "..", nullptr },
+        { "  . . ", nullptr },
+        { "", nullptr },
+        { "\n\t\r", nullptr },
+        { ".hidden", "hidden.ond" },
+        { "  Lead, warm  ", "Lead, warm.ond" },
+        { "a/b\\c\x01" "d", "abcd.ond" },
+    };
+
+    auto& p = makeProcessor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        userFolder().deleteRecursively();
+        userFolder().createDirectory();
+        EXPECT_EQ (OndrixAudioProcessor::userPresetFileFor (userFolder(), c.typed).getFullPathName(),
+                   c.file != nullptr ? userFolder().getChildFile (c.file).getFullPathName() : juce::String());
+
+        p.savePreset (c.typed);
+        const auto expected = c.file != nullptr ? juce::StringArray (c.file) : juce::StringArray();
+        EXPECT_EQ (userFileNames(), expected);
+    }
+
+    // Nothing was written next to the preset folders or in /tmp.
+    EXPECT_FALSE (presetRoot().getParentDirectory().getChildFile ("x.ond").exists());
+    EXPECT_FALSE (presetRoot().getChildFile ("x.ond").exists());
+    EXPECT_FALSE (juce::File ("/tmp/x.ond").exists());
+
+    const juce::String longName = juce::String::repeatedString ("ü", 300);
+    const auto file = OndrixAudioProcessor::userPresetFileFor (userFolder(), longName);
+    EXPECT_EQ (file.getParentDirectory(), userFolder());
+    EXPECT_LE (file.getFileName().getNumBytesAsUTF8(), (size_t) 255);
+}
+
+TEST_F (UserPresetTest, LoadingKeepsTheMixLockAndWithItTheMix)
+{
+    auto& p = makeProcessor();
+    auto& pm = p.parameterManager;
+    auto& tree = pm.getValueTreeState()->state;
+
+    pm.setValue ("Mix", 80.0f);
+    pm.setValue ("drive_amp", 40.0f);
+    tree.setProperty ("scale_fac_id", 1.9, nullptr);
+    p.savePreset ("Source");
+    const ondrix::PresetManager::Preset preset (userFolder().getChildFile ("Source.ond"), "User");
+
+    struct Case
+    {
+        bool lock;
+        float mixAfter;
+    };
+    for (const auto& c : { Case { true, 30.0f }, Case { false, 80.0f } })
+    {
+        SCOPED_TRACE (c.lock ? "lock on" : "lock off");
+        // No audio runs: the audio thread has only ever seen the lock off.
+        pm.setValue ("mix_lock", c.lock ? 1.0f : 0.0f);
+        pm.setValue ("Mix", 30.0f);
+        pm.setValue ("drive_amp", 0.0f);
+        tree.setProperty ("scale_fac_id", 1.3, nullptr);
+
+        ASSERT_TRUE (p.presetManager->loadPreset (preset));
+        EXPECT_FLOAT_EQ (pm.getValue ("mix_lock"), c.lock ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ (pm.getValue ("Mix"), c.mixAfter);
+        EXPECT_FLOAT_EQ (pm.getValue ("drive_amp"), 40.0f);
+        EXPECT_EQ ((double) tree["scale_fac_id"], 1.3);
+        EXPECT_EQ (p.presetManager->getCurrentPreset().file, preset.file);
+    }
+
+    // Without a scale before the load, the preset's scale does not come in either.
+    tree.removeProperty ("scale_fac_id", nullptr);
+    ASSERT_TRUE (p.presetManager->loadPreset (preset));
+    EXPECT_FALSE (tree.hasProperty ("scale_fac_id"));
+}
