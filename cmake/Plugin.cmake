@@ -62,6 +62,16 @@ else()
 endif()
 set(EMBERWICK_LV2_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/LV2/Emberwick.lv2")
 
+# The subsystem libraries follow JUCE's shared code on the link line, so a JUCE module that
+# only they use (juce_dsp) would stay unresolved: list the shared code again after them.
+add_library(emberwick_plugin_link_tail INTERFACE)
+target_link_libraries(emberwick_plugin_link_tail INTERFACE
+    emberwick_editor emberwick_processor emberwick_effects emberwick_resources ruduzavo ondrix_framework ondrix_data
+    "$<TARGET_FILE:Emberwick>")
+foreach(_format IN LISTS EMBERWICK_FORMATS)
+    target_link_libraries(Emberwick_${_format} PRIVATE emberwick_plugin_link_tail)
+endforeach()
+
 if(WIN32)
     return()
 endif()
@@ -77,13 +87,3 @@ install(DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/LV2
         DESTINATION "${EMBERWICK_LV2_DIR}" USE_SOURCE_PERMISSIONS)
 install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/Standalone/Emberwick"
         DESTINATION "${EMBERWICK_BIN_DIR}")
-
-# The subsystem libraries follow JUCE's shared code on the link line, so a JUCE module that
-# only they use (juce_dsp) would stay unresolved: list the shared code again after them.
-add_library(emberwick_plugin_link_tail INTERFACE)
-target_link_libraries(emberwick_plugin_link_tail INTERFACE
-    emberwick_editor emberwick_processor emberwick_effects emberwick_resources ruduzavo ondrix_framework ondrix_data
-    "$<TARGET_FILE:Emberwick>")
-foreach(_format IN ITEMS VST3 LV2 Standalone)
-    target_link_libraries(Emberwick_${_format} PRIVATE emberwick_plugin_link_tail)
-endforeach()
