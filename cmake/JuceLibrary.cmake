@@ -25,12 +25,27 @@ set(EMBERWICK_JUCE_CONFIG
 
 get_target_property(EMBERWICK_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
+# Debian's JUCE carries no zlib, libpng or libjpeg of its own: on Linux it links the system's;
+# the Windows cross-build links static copies built by scripts/build-windows-deps.sh.
+add_library(emberwick_image_libs INTERFACE)
+if(WIN32)
+    set(EMBERWICK_WINDOWS_DEPS "" CACHE PATH "Prefix of the static libraries for the Windows build")
+    target_include_directories(emberwick_image_libs INTERFACE "${EMBERWICK_WINDOWS_DEPS}/include")
+    target_link_libraries(emberwick_image_libs INTERFACE
+        "${EMBERWICK_WINDOWS_DEPS}/lib/libpng16.a" "${EMBERWICK_WINDOWS_DEPS}/lib/libjpeg.a" z)
+    set_source_files_properties("${EMBERWICK_JUCE_MODULE_PATH}/juce_graphics/juce_graphics.cpp"
+        DIRECTORY "${CMAKE_SOURCE_DIR}"
+        PROPERTIES COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/cmake/windows/jpeg_boolean.h")
+else()
+    target_link_libraries(emberwick_image_libs INTERFACE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 add_library(emberwick_juce_headers INTERFACE)
 target_include_directories(emberwick_juce_headers SYSTEM INTERFACE "${EMBERWICK_JUCE_MODULE_PATH}")
 target_compile_definitions(emberwick_juce_headers INTERFACE
     ${EMBERWICK_JUCE_CONFIG}
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    LINUX=1
+    $<$<PLATFORM_ID:Linux>:LINUX=1>
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
 find_library(EMBERWICK_FFTW3F NAMES libfftw3f.a fftw3f REQUIRED)
 target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_FFTW3F}")
@@ -45,11 +60,11 @@ foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
 endforeach()
 target_link_libraries(emberwick_juce
     PRIVATE ${_juce_module_targets} juce::juce_recommended_config_flags
-    PUBLIC emberwick_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    PUBLIC emberwick_juce_headers emberwick_image_libs)
 # The tests load the built bundles through JUCE's own hosting.
 target_compile_definitions(emberwick_juce PUBLIC
     JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=1
+    $<$<NOT:$<PLATFORM_ID:Windows>>:JUCE_PLUGINHOST_LV2=1>
     JUCE_STANDALONE_APPLICATION=1)
 set_target_properties(emberwick_juce PROPERTIES UNITY_BUILD OFF)
 

@@ -1,16 +1,22 @@
 # The plug-in: VST3, LV2 and Standalone from the same sources. JUCE is compiled into the
 # plug-in's shared code target; the subsystem libraries are linked into it.
 
-# JUCE's LV2 step runs the plug-in to write its TTL files. The plug-in creates its preset folder
-# under the user's home, so the helper runs with a scratch HOME inside the build tree.
-get_target_property(_juce_plugin_client_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
-add_executable(juce_lv2_helper
-    "${_juce_plugin_client_path}/juce_audio_plugin_client/LV2/juce_LV2TurtleDumpProgram.cpp"
-    "${CMAKE_SOURCE_DIR}/tools/lv2-helper/ScratchHome.cpp")
-target_compile_features(juce_lv2_helper PRIVATE cxx_std_17)
-target_compile_definitions(juce_lv2_helper PRIVATE
-    EMBERWICK_LV2_HELPER_HOME="${CMAKE_BINARY_DIR}/lv2-helper-home")
-target_link_libraries(juce_lv2_helper PRIVATE ${CMAKE_DL_LIBS} pthread)
+if(WIN32)
+    # The LV2 step runs the plug-in at build time, which a cross-build cannot do.
+    set(EMBERWICK_FORMATS VST3 Standalone)
+else()
+    set(EMBERWICK_FORMATS VST3 LV2 Standalone)
+    # JUCE's LV2 step runs the plug-in to write its TTL files. The plug-in creates its preset
+    # folder under the user's home, so the helper runs with a scratch HOME inside the build tree.
+    get_target_property(_juce_plugin_client_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    add_executable(juce_lv2_helper
+        "${_juce_plugin_client_path}/juce_audio_plugin_client/LV2/juce_LV2TurtleDumpProgram.cpp"
+        "${CMAKE_SOURCE_DIR}/tools/lv2-helper/ScratchHome.cpp")
+    target_compile_features(juce_lv2_helper PRIVATE cxx_std_17)
+    target_compile_definitions(juce_lv2_helper PRIVATE
+        EMBERWICK_LV2_HELPER_HOME="${CMAKE_BINARY_DIR}/lv2-helper-home")
+    target_link_libraries(juce_lv2_helper PRIVATE ${CMAKE_DL_LIBS} pthread)
+endif()
 
 set(EMBERWICK_LV2_URI "https://quorlane.example/plugins/emberwick")
 
@@ -20,7 +26,7 @@ juce_add_plugin(Emberwick
     COMPANY_WEBSITE "https://quorlane.example"
     PLUGIN_MANUFACTURER_CODE Qlrn
     PLUGIN_CODE Emb4
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${EMBERWICK_FORMATS}
     LV2URI "${EMBERWICK_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -42,12 +48,33 @@ target_link_libraries(Emberwick
     PRIVATE
         emberwick_editor emberwick_processor
         ${_juce_module_targets}
+        emberwick_image_libs
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags)
 
 set(EMBERWICK_ARTEFACTS "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>")
 set(EMBERWICK_VST3_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/VST3/Emberwick.vst3")
+if(WIN32)
+    # JUCE's Windows VST3 hosting wants the module inside the bundle, not the bundle folder.
+    set(EMBERWICK_VST3_MODULE "${EMBERWICK_VST3_BUNDLE}/Contents/x86_64-win/Emberwick.vst3")
+else()
+    set(EMBERWICK_VST3_MODULE "${EMBERWICK_VST3_BUNDLE}")
+endif()
 set(EMBERWICK_LV2_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/LV2/Emberwick.lv2")
+
+# The subsystem libraries follow JUCE's shared code on the link line, so a JUCE module that
+# only they use (juce_dsp) would stay unresolved: list the shared code again after them.
+add_library(emberwick_plugin_link_tail INTERFACE)
+target_link_libraries(emberwick_plugin_link_tail INTERFACE
+    emberwick_editor emberwick_processor emberwick_effects emberwick_resources ruduzavo ondrix_framework ondrix_data
+    "$<TARGET_FILE:Emberwick>")
+foreach(_format IN LISTS EMBERWICK_FORMATS)
+    target_link_libraries(Emberwick_${_format} PRIVATE emberwick_plugin_link_tail)
+endforeach()
+
+if(WIN32)
+    return()
+endif()
 
 # Install where hosts look: VST3 into ~/.vst3, LV2 into ~/.lv2, the Standalone into ~/.local/bin.
 # Each destination can be chosen when configuring.
@@ -60,13 +87,3 @@ install(DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/LV2
         DESTINATION "${EMBERWICK_LV2_DIR}" USE_SOURCE_PERMISSIONS)
 install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/Standalone/Emberwick"
         DESTINATION "${EMBERWICK_BIN_DIR}")
-
-# The subsystem libraries follow JUCE's shared code on the link line, so a JUCE module that
-# only they use (juce_dsp) would stay unresolved: list the shared code again after them.
-add_library(emberwick_plugin_link_tail INTERFACE)
-target_link_libraries(emberwick_plugin_link_tail INTERFACE
-    emberwick_editor emberwick_processor emberwick_effects emberwick_resources ruduzavo ondrix_framework ondrix_data
-    "$<TARGET_FILE:Emberwick>")
-foreach(_format IN ITEMS VST3 LV2 Standalone)
-    target_link_libraries(Emberwick_${_format} PRIVATE emberwick_plugin_link_tail)
-endforeach()

@@ -40,6 +40,20 @@ void ParameterManager::LockedListeners::remove (Listener* l)
 void ParameterManager::LockedListeners::call (const juce::String& id, float value)
 {
     const juce::ScopedLock sl (lock);
+    callHoldingLock (id, value);
+}
+
+bool ParameterManager::LockedListeners::tryCall (const juce::String& id, float value)
+{
+    const juce::ScopedTryLock sl (lock);
+    if (! sl.isLocked())
+        return false;
+    callHoldingLock (id, value);
+    return true;
+}
+
+void ParameterManager::LockedListeners::callHoldingLock (const juce::String& id, float value)
+{
     int index = 0;
     const bool tracked = numActive < maxNestedCalls;
     if (tracked)
@@ -438,10 +452,16 @@ void ParameterManager::parameterChanged (const juce::String& id, float value)
     const auto listeners = parameterListeners.find (id);
     if (listeners == parameterListeners.end())
         throw std::out_of_range ("unknown parameter id");
-    listeners->second.call (id, value);
+
+    // The audio thread never waits for a listener list that another thread is using.
+    const bool onAudioThread = isAudioThread();
+    if (onAudioThread)
+        listeners->second.tryCall (id, value);
+    else
+        listeners->second.call (id, value);
 
     const auto& key = listeners->first;
-    if (isAudioThread())
+    if (onAudioThread)
     {
         if (! loadingState.load (std::memory_order_relaxed) && ! stateLoadPending.load (std::memory_order_relaxed))
             checkAndCalculateLinks (key, value);

@@ -43,8 +43,13 @@ public:
         void add (Listener* l);
         void remove (Listener* l);
         void call (const juce::String& id, float value);
+        /** As call, but gives up at once when another thread holds the list (the audio
+            thread's repeat of a change those listeners have already heard). */
+        bool tryCall (const juce::String& id, float value);
 
     private:
+        void callHoldingLock (const juce::String& id, float value);
+
         static constexpr int maxNestedCalls = 16;
         int* activeIndices[maxNestedCalls] {};
         int numActive = 0;

@@ -14,5 +14,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libjack-jackd2-dev lv2-dev lilv-utils libfftw3-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
     xvfb xauth fonts-quicksand fonts-dejavu-core \
+    mingw-w64 wine wine64 libz-mingw-w64-dev dpkg-dev \
     ca-certificates
 "$(dirname "$0")/fetch-fonts.sh"

@@ -3,7 +3,9 @@
 #   1. Release: unit tests, the host-level tests against the built VST3 and LV2 bundles, and the
 #      benchmark build;
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the concurrency tests under ThreadSanitizer.
+#   3. the concurrency tests under ThreadSanitizer;
+#   4. the Windows x86-64 cross-build (MinGW-w64) and its host-level test under Wine, which also
+#      compares the Windows VST3's render with the Linux one recorded in step 1.
 # --quick runs step 1 only. Extra arguments after -- go to every ctest call (e.g. -R Preset).
 # Every test process gets a scratch HOME; component tests run under Xvfb.
 set -euo pipefail
@@ -43,3 +45,8 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
     -DEMBERWICK_SANITIZE=thread -DEMBERWICK_BUILD_PLUGIN=OFF -DEMBERWICK_BUILD_BENCH=OFF
 cmake --build "$root/build/tsan"
 run_ctest "$root/build/tsan" -R Concurrent
+
+"$root/scripts/build-windows.sh"
+wine_prefix="$(mktemp -d "${TMPDIR:-/tmp}/emberwick-wine-XXXXXX")"
+WINEPREFIX="$wine_prefix" WINEDEBUG=-all run_ctest "$root/build/windows"
+rm -rf "$wine_prefix"

@@ -67,9 +67,10 @@ TEST_P (BundleTest, StateRoundTripsThroughANewInstance)
     EXPECT_EQ (state, again);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, BundleTest, ::testing::Values (Format::vst3, Format::lv2),
+INSTANTIATE_TEST_SUITE_P (Formats, BundleTest, ::testing::ValuesIn (plugin_host::hostedFormats()),
                           [] (const auto& info) { return std::string (plugin_host::formatName (info.param)); });
 
+#if EMBERWICK_HAS_LV2
 TEST (Lv2Bundle, Lv2infoFindsTheUriAndPorts)
 {
     // lv2info searches LV2_PATH; point it at the built bundle's folder only.
@@ -84,3 +85,4 @@ TEST (Lv2Bundle, Lv2infoFindsTheUriAndPorts)
     EXPECT_TRUE (info.contains ("http://lv2plug.in/ns/lv2core#InputPort")) << info;
     EXPECT_TRUE (info.contains ("http://lv2plug.in/ns/lv2core#OutputPort")) << info;
 }
+#endif

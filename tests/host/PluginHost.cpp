@@ -9,6 +9,7 @@ const char* formatName (Format format)
     return format == Format::vst3 ? "VST3" : "LV2";
 }
 
+#if EMBERWICK_HAS_LV2
 namespace
 {
 // JUCE's LV2 hosting searches only ~/.lv2 and the system folders: put the built bundle into the
@@ -22,6 +23,16 @@ void installLv2BundleIntoScratchHome()
     juce::File (EMBERWICK_LV2_BUNDLE).copyDirectoryTo (target);
 }
 } // namespace
+#endif
+
+std::vector<Format> hostedFormats()
+{
+   #if EMBERWICK_HAS_LV2
+    return { Format::vst3, Format::lv2 };
+   #else
+    return { Format::vst3 };
+   #endif
+}
 
 std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error)
 {
@@ -34,9 +45,14 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
     }
     else
     {
+       #if EMBERWICK_HAS_LV2
         installLv2BundleIntoScratchHome();
         pluginFormat = std::make_unique<juce::LV2PluginFormat>();
         identifier = EMBERWICK_LV2_URI;
+       #else
+        error = "this build has no LV2 hosting";
+        return {};
+       #endif
     }
 
     juce::OwnedArray<juce::PluginDescription> descriptions;

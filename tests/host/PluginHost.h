@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 // Loads the built bundles the way a host does, through JUCE's own plug-in hosting.
 namespace plugin_host
@@ -13,6 +14,9 @@ const char* formatName (Format format);
 
 // Creates a fresh instance of the built plug-in, or null with the reason in error.
 std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error);
+
+// The formats this build hosts.
+std::vector<Format> hostedFormats();
 
 // Runs a command and returns what it printed on standard output, with its exit code.
 juce::String runCommand (const juce::StringArray& command, int& exitCode);

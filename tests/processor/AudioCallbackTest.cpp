@@ -1,4 +1,4 @@
-#include "../framework/AllocationCounter.h"
+#include "AllocationCounter.h"
 #include "PluginProcessor.h"
 #include "TestSupport.h"
 
@@ -218,11 +218,16 @@ TEST (ProcessorConcurrent, BlocksAllocateNothingInSteadyStateOrUnderAutomation)
                 for (int i = 0; i < 256; ++i)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
             const auto current = phase.load();
-            if (current > 0)
-                allocation_counter::arm();
-            processor.processBlock (buffer, midi);
-            const auto n = current > 0 ? allocation_counter::disarm() : 0;
-            (current == 1 ? steadyAllocations : automatedAllocations) += current > 0 ? n : 0;
+            if (current == 0)
+            {
+                processor.processBlock (buffer, midi);
+            }
+            else
+            {
+                const testing_support::AllocationScope scope;
+                processor.processBlock (buffer, midi);
+                (current == 1 ? steadyAllocations : automatedAllocations) += scope.count();
+            }
             ++blocksRun;
         }
     });
@@ -260,4 +265,40 @@ TEST (ProcessorConcurrent, BlocksAllocateNothingInSteadyStateOrUnderAutomation)
 
     EXPECT_EQ (steadyAllocations.load(), 0u);
     EXPECT_EQ (automatedAllocations.load(), 0u);
+}
+
+// Another thread holds a parameter's listener list (adding a listener, or notifying for its own
+// change) while the audio thread delivers a change of that parameter: the block goes on.
+TEST (ProcessorConcurrent, BlocksDoNotWaitForAListenerListHeldElsewhere)
+{
+    OndrixAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    std::thread first ([&] { processor.processBlock (buffer, midi); });
+    first.join();
+    processor.parameterManager.setValue ("input_gain", 12.0f);
+
+    juce::WaitableEvent held, blockDone;
+    bool waitedInVain = false;
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock sl (processor.parameterManager.parameterListeners.at ("input_gain").lock);
+        held.signal();
+        // Bounded only so that a block that does wait fails the test instead of hanging it.
+        waitedInVain = ! blockDone.wait (20000);
+    });
+    held.wait();
+
+    std::thread audio ([&]
+    {
+        processor.processBlock (buffer, midi);
+        blockDone.signal();
+    });
+    audio.join();
+    holder.join();
+
+    EXPECT_FALSE (waitedInVain);
+    EXPECT_NEAR (processor.effectChain.inputGain.processor.getGainDecibels(), 12.0f, 1.0e-4f);
 }

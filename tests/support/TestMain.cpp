@@ -5,10 +5,22 @@
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
+#ifndef _WIN32
+ #include <unistd.h>
+#endif
 
 int main (int argc, char** argv)
 {
+   #ifdef _WIN32
+    // Under Wine every run gets a fresh prefix, which is the scratch profile.
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+   #else
     std::string dir = std::string (std::getenv ("TMPDIR") != nullptr ? std::getenv ("TMPDIR") : "/tmp")
                     + "/emberwick-test-XXXXXX";
     if (::mkdtemp (dir.data()) == nullptr)
@@ -27,4 +39,5 @@ int main (int argc, char** argv)
     if (std::getenv ("EMBERWICK_KEEP_TEST_HOME") == nullptr)
         juce::File (dir).deleteRecursively();
     return result;
+   #endif
 }

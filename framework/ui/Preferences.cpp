@@ -1,0 +1,182 @@
+#include "Preferences.h"
+
+#include "../StateBlobReader.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ondrix
+{
+const juce::String Preferences::writeErrorTitle { "File Write Error" };
+
+juce::String Preferences::writeErrorMessage (const juce::File& f)
+{
+    return "Could not save preferences file to location " + f.getFullPathName()
+           + " Check file permissions and that the file exists.";
+}
+
+Preferences::Preferences (const juce::File& f, const juce::Identifier& type, juce::ValueTree initialTree, bool useBackgroundThread)
+    : treeType (type), file (f), tree (initialTree.isValid() ? initialTree : juce::ValueTree (type))
+{
+    jassert (tree.hasType (treeType));
+    tree.addListener (this);
+    load();
+
+    if (useBackgroundThread)
+    {
+        thread = std::make_unique<juce::TimeSliceThread> (threadName);
+        thread->addTimeSliceClient (this);
+        thread->startThread (juce::Thread::Priority::low);
+    }
+}
+
+Preferences::~Preferences()
+{
+    tree.removeListener (this);
+
+    if (thread != nullptr)
+        thread->removeTimeSliceClient (this); // waits for a slice in progress
+
+    if (pendingWrite.exchange (false))
+        save();
+
+    masterReference.clear();
+    thread.reset();
+}
+
+juce::int64 Preferences::readModificationTime() const
+{
+    return file.getLastModificationTime().toMilliseconds();
+}
+
+bool Preferences::save()
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || ! file.hasWriteAccess())
+    {
+        writeFailed();
+        return false;
+    }
+
+    juce::ValueTree copy;
+    {
+        const juce::ScopedReadLock sl (lock);
+        copy = tree.createCopy();
+    }
+
+    const juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+        if (out.openedOk())
+        {
+            copy.writeToStream (out);
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+
+    if (! written || ! temp.overwriteTargetFileWithTemporary())
+    {
+        writeFailed();
+        return false;
+    }
+
+    lastModification = readModificationTime();
+    return true;
+}
+
+void Preferences::writeFailed()
+{
+    if (! reportWriteError.exchange (false))
+        return;
+
+    const auto title = writeErrorTitle;
+    const auto message = writeErrorMessage (file);
+    juce::MessageManager::callAsync ([self = juce::WeakReference<Preferences> (this), title, message]
+    {
+        if (auto* store = self.get())
+            store->showWriteError (title, message);
+    });
+}
+
+void Preferences::showWriteError (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("Ok"),
+                                  nullptr);
+}
+
+bool Preferences::load()
+{
+    if (file.existsAsFile())
+    {
+        // The file may have been written by anyone: only a well-formed tree is parsed.
+        juce::MemoryBlock bytes;
+        if (file.getSize() > (juce::int64) StateBlobReader::maxBytes || ! file.loadFileAsData (bytes))
+            return false;
+
+        auto stored = StateBlobReader::read (bytes.getData(), bytes.getSize(), treeType);
+        if (! stored.isValid())
+            return false;
+
+        const juce::ScopedWriteLock sl (lock);
+        tree = stored;
+        return true;
+    }
+
+    if (file.getFullPathName().isEmpty() || ! file.create().wasOk())
+        return false;
+
+    return save();
+}
+
+int Preferences::useTimeSlice()
+{
+    if (pendingWrite.exchange (false))
+        save();
+
+    if (readModificationTime() != lastModification)
+        load();
+
+    lastModification = readModificationTime();
+    return sliceIntervalMs;
+}
+
+void Preferences::treeChanged()
+{
+    if (thread == nullptr)
+    {
+        save();
+        return;
+    }
+
+    pendingWrite = true;
+    thread->notify();
+}
+
+juce::ValueTree Preferences::getTreeCopy() const
+{
+    const juce::ScopedReadLock sl (lock);
+    return tree.createCopy();
+}
+
+juce::var Preferences::getProperty (const juce::Identifier& name, const juce::var& defaultValue) const
+{
+    const juce::ScopedReadLock sl (lock);
+    return tree.getProperty (name, defaultValue);
+}
+
+void Preferences::setProperty (const juce::Identifier& name, const juce::var& value)
+{
+    const juce::ScopedWriteLock sl (lock);
+    tree.setProperty (name, value, nullptr);
+}
+
+void Preferences::update (const std::function<void (juce::ValueTree&)>& change)
+{
+    const juce::ScopedWriteLock sl (lock);
+    change (tree);
+}
+} // namespace ondrix

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the static libraries the Windows cross-build links (zlib comes from Debian's
+# libz-mingw-w64-dev): libpng and libjpeg-turbo from Debian's own source packages, fetched with a
+# private apt configuration so the machine's apt sources stay as they are.
+# Usage: build-windows-deps.sh <work-dir>   (installs into <work-dir>/prefix)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+work="$(realpath -m "${1:-$root/build/windows-deps}")"
+prefix="$work/prefix"
+stamp="$prefix/.emberwick-deps-1"
+[ -f "$stamp" ] && exit 0
+
+mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src" "$prefix"
+cat > "$work/apt/sources.list" <<SRC
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+SRC
+apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=/nonexistent"
+          -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+          -o "Debug::NoLocking=1")
+apt-get "${apt_opts[@]}" update -qq
+(cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq libpng1.6 libjpeg-turbo)
+(cd "$work/src" && for dsc in *.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done)
+
+toolchain="$root/cmake/windows/mingw-w64-x86_64.cmake"
+png_src="$(find "$work/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)"
+jpeg_src="$(find "$work/src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)"
+
+cmake -S "$png_src" -B "$work/build-png" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+    -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
+    -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DCMAKE_CROSSCOMPILING_EMULATOR= >/dev/null
+cmake --build "$work/build-png" --target install >/dev/null
+
+cmake -S "$jpeg_src" -B "$work/build-jpeg" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DCMAKE_CROSSCOMPILING_EMULATOR= >/dev/null
+cmake --build "$work/build-jpeg" --target install >/dev/null
+# JUCE's JPEG loader includes jpegint.h, which Debian's -dev package installs too.
+cp "$jpeg_src/jpegint.h" "$prefix/include/"
+
+touch "$stamp"

@@ -1,0 +1,148 @@
+#include "PreferencesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::pumpUntil;
+
+const juce::Identifier volume { "volume" };
+
+juce::ValueTree initialTree()
+{
+    juce::ValueTree tree (prefsType);
+    tree.setProperty (volume, 3, nullptr);
+    return tree;
+}
+
+struct PreferencesTest : ::testing::Test
+{
+    juce::File folder = freshPrefsFolder();
+    juce::File file = folder.getChildFile ("sub").getChildFile ("settings.prefs");
+};
+
+TEST_F (PreferencesTest, MissingFileIsCreatedWithTheInitialTree)
+{
+    ondrix::Preferences prefs (file, prefsType, initialTree(), false);
+
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (readStored (file).isEquivalentTo (initialTree()));
+    EXPECT_EQ (prefs.getFile(), file);
+}
+
+TEST_F (PreferencesTest, StoredTreeReplacesTheInitialOneAndOtherTypesAreIgnored)
+{
+    file.getParentDirectory().createDirectory();
+    auto stored = initialTree();
+    stored.setProperty (volume, 9, nullptr);
+    writeFromOutside (file, stored);
+
+    ondrix::Preferences prefs (file, prefsType, initialTree(), false);
+    EXPECT_EQ ((int) prefs.getProperty (volume), 9);
+
+    juce::ValueTree other ("SomethingElse");
+    other.setProperty (volume, 1, nullptr);
+    writeFromOutside (file, other);
+    EXPECT_FALSE (prefs.load());
+    EXPECT_EQ ((int) prefs.getProperty (volume), 9);
+    EXPECT_TRUE (readStored (file).hasType ("SomethingElse")); // not rewritten until the tree changes
+
+    file.replaceWithText ("not a tree");
+    EXPECT_FALSE (prefs.load());
+    EXPECT_EQ ((int) prefs.getProperty (volume), 9);
+}
+
+TEST_F (PreferencesTest, WithoutAThreadEveryChangeIsWrittenAtOnce)
+{
+    ondrix::Preferences prefs (file, prefsType, initialTree(), false);
+
+    for (int v : { 4, 5 })
+    {
+        prefs.setProperty (volume, v);
+        EXPECT_EQ ((int) readStored (file)[volume], v);
+    }
+
+    prefs.update ([] (juce::ValueTree& tree) { tree.appendChild (juce::ValueTree ("Recent"), nullptr); });
+    EXPECT_TRUE (readStored (file).getChildWithName ("Recent").isValid());
+}
+
+TEST_F (PreferencesTest, BackgroundThreadSavesAChange)
+{
+    ondrix::Preferences prefs (file, prefsType, initialTree());
+
+    prefs.setProperty (volume, 7);
+
+    EXPECT_TRUE (pumpUntil ([&] { return (int) readStored (file)[volume] == 7; }, 3000));
+    EXPECT_EQ ((int) prefs.getProperty (volume), 7); // the store's own write is not read back as a change
+}
+
+TEST_F (PreferencesTest, FileChangedOutsideIsReadBack)
+{
+    ondrix::Preferences prefs (file, prefsType, initialTree());
+    auto changed = initialTree();
+    changed.setProperty (volume, 11, nullptr);
+
+    writeFromOutside (file, changed);
+
+    EXPECT_TRUE (pumpUntil ([&] { return (int) prefs.getProperty (volume) == 11; }, 3000));
+    EXPECT_TRUE (prefs.getTreeCopy().isEquivalentTo (changed));
+}
+
+TEST_F (PreferencesTest, PendingChangeIsWrittenOnDestruction)
+{
+    auto prefs = std::make_unique<ondrix::Preferences> (file, prefsType, initialTree());
+    prefs->setProperty (volume, 5);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) readStored (file)[volume] == 5; }, 3000));
+
+    // A slice has just written; the next is up to half a second away.
+    prefs->setProperty (volume, 6);
+    prefs.reset();
+
+    EXPECT_EQ ((int) readStored (file)[volume], 6);
+}
+
+TEST_F (PreferencesTest, WriteReplacesTheFileInsteadOfRewritingItInPlace)
+{
+    ondrix::Preferences prefs (file, prefsType, initialTree(), false);
+    juce::FileInputStream reader (file); // another instance in the middle of reading the old file
+    ASSERT_TRUE (reader.openedOk());
+
+    prefs.setProperty (volume, 8);
+
+    EXPECT_TRUE (juce::ValueTree::readFromStream (reader).isEquivalentTo (initialTree()));
+    EXPECT_EQ ((int) readStored (file)[volume], 8);
+    EXPECT_EQ (folder.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1); // no temporary left behind
+}
+
+// A file that is a folder cannot be written: the write reports failure, once until asked again,
+// on the message thread, whichever thread wrote. (The default report is a JUCE message box,
+// which the headless display of the tests cannot show.)
+TEST_F (PreferencesTest, FailedWriteIsReportedOnceOnTheMessageThread)
+{
+    const auto expected = ondrix::Preferences::writeErrorTitle + "|" + ondrix::Preferences::writeErrorMessage (file);
+
+    for (const bool withThread : { false, true })
+    {
+        SCOPED_TRACE (withThread ? "background thread" : "no thread");
+        file.deleteRecursively();
+        file.createDirectory();
+
+        RecordingPreferences prefs (file, prefsType, initialTree(), withThread); // its first write fails
+        EXPECT_TRUE (prefs.reports.isEmpty()); // posted, never shown from inside the failing call
+        EXPECT_TRUE (pumpUntil ([&] { return prefs.reports.size() == 1; }, 3000));
+
+        prefs.setProperty (volume, 1);
+        EXPECT_FALSE (prefs.save());
+        testing_support::pumpMessages (20);
+        EXPECT_EQ (prefs.reports.size(), 1);
+
+        prefs.setReportWriteError (true);
+        prefs.setProperty (volume, 2); // written by the background thread when there is one
+        EXPECT_TRUE (pumpUntil ([&] { return prefs.reports.size() == 2; }, 3000));
+        EXPECT_EQ (prefs.reports, juce::StringArray (expected, expected));
+        EXPECT_TRUE (prefs.onMessageThread);
+        EXPECT_TRUE (file.isDirectory());
+    }
+}
+} // namespace
