@@ -30,6 +30,9 @@ OndrixAudioProcessorEditor::OndrixAudioProcessorEditor (OndrixAudioProcessor& p)
 
 OndrixAudioProcessorEditor::~OndrixAudioProcessorEditor()
 {
+    // The content leaves first, so clearing the window's look-and-feel does not send every
+    // control a change to whatever default is left (another instance's palette, or JUCE's own).
+    removeChildComponent (&editorComponent);
     setLookAndFeel (nullptr);
     backgroundImage = {};
     resizeCorner.reset();
