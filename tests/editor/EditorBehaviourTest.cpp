@@ -205,19 +205,6 @@ TEST_P (StagePower, ACommandClickOnTheKnobTogglesItsStageAndTheRowFollows)
     EXPECT_EQ (knob.getValue(), knobValue); // a click without a drag moves no value
 }
 
-TEST_P (StagePower, AHostChangeOnAnotherThreadWaitsForTheMessageThread)
-{
-    const auto& c = GetParam();
-    std::thread host ([&] { set (c.powerId, 0.0f); });
-    host.join();
-
-    // Nothing touched on the host's thread; the update runs on the message thread.
-    for (auto* g : governed())
-        EXPECT_TRUE (g->isEnabled());
-    testing_support::pumpMessages (30);
-    expectEnabled (false);
-}
-
 TEST_P (StagePower, AnEditorOpenedWithTheStageOffShowsItOff)
 {
     set (GetParam().powerId, 0.0f);
@@ -228,6 +215,33 @@ TEST_P (StagePower, AnEditorOpenedWithTheStageOffShowsItOff)
 }
 
 INSTANTIATE_TEST_SUITE_P (Stages, StagePower, ::testing::ValuesIn (powerCases),
+                          [] (const auto& info) { return std::string (info.param.powerId); });
+
+// Runs under ThreadSanitizer in CI.
+struct StagePowerConcurrent : StagePower
+{
+};
+
+TEST_P (StagePowerConcurrent, AHostChangeOnAnotherThreadWaitsForTheMessageThread)
+{
+    const auto& c = GetParam();
+    std::thread host ([&]
+    {
+        // Several quick changes; the last one counts.
+        set (c.powerId, 0.0f);
+        set (c.powerId, 1.0f);
+        set (c.powerId, 0.0f);
+    });
+    host.join();
+
+    // Nothing touched on the host's thread; the update runs on the message thread.
+    for (auto* g : governed())
+        EXPECT_TRUE (g->isEnabled());
+    testing_support::pumpMessages (30);
+    expectEnabled (false);
+}
+
+INSTANTIATE_TEST_SUITE_P (Stages, StagePowerConcurrent, ::testing::ValuesIn (powerCases),
                           [] (const auto& info) { return std::string (info.param.powerId); });
 
 //==============================================================================

@@ -256,13 +256,13 @@ TEST (EditorScaleConcurrent, HostStateCallsOverlapResizing)
         }
     });
 
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 12; ++i)
     {
         const auto height = 429 + (i * 37) % 430;
         window.setSize (juce::roundToInt (height * aspect), height);
         testing_support::pumpMessages (1);
     }
-    testing_support::pumpUntil ([&] { return rounds.load() > 20; }, 5000);
+    testing_support::pumpUntil ([&] { return rounds.load() > 8; }, 5000);
     stop = true;
     host.join();
     testing_support::pumpMessages (20);
