@@ -106,6 +106,24 @@ float AmpDistortion::saturate (float x) noexcept
     return 0.0f;
 }
 
+namespace
+{
+// Windowed-sinc resampling whose first output lands on the first input sample: feeding the
+// interpolator's latency worth of input at unit speed first fills its history. Zeros after the
+// input let it render the tail in full.
+void resampleWithoutDelay (const float* input, int length, double speed, float* output, int outLength)
+{
+    const int latency = (int) juce::WindowedSincInterpolator::getBaseLatency();
+    std::vector<float> padded ((size_t) (length + 2 * latency + 2), 0.0f);
+    std::copy_n (input, length, padded.begin());
+    std::vector<float> scratch ((size_t) latency);
+
+    juce::WindowedSincInterpolator interpolator;
+    interpolator.process (1.0, padded.data(), scratch.data(), latency);
+    interpolator.process (speed, padded.data() + latency, output, outLength, (int) padded.size() - latency, 0);
+}
+} // namespace
+
 juce::AudioBuffer<float> AmpDistortion::loadCabinetResponse (double sampleRate)
 {
     juce::WavAudioFormat wav;
@@ -126,27 +144,17 @@ juce::AudioBuffer<float> AmpDistortion::loadCabinetResponse (double sampleRate)
     {
         const double speed = fileRate / sampleRate;
         const int outLength = (int) std::floor (length * sampleRate / fileRate);
-        const int latency = (int) juce::WindowedSincInterpolator::getBaseLatency();
-
-        // Zeros after the response let the interpolator render its tail in full.
-        std::vector<float> padded ((size_t) (length + 2 * latency + 2), 0.0f);
-        std::vector<float> scratch ((size_t) latency);
         juce::AudioBuffer<float> resampled (numChannels, outLength);
-
         for (int c = 0; c < numChannels; ++c)
-        {
-            std::copy_n (response.getReadPointer (c), length, padded.begin());
-            juce::WindowedSincInterpolator interpolator;
-            // Feeding the first samples at unit speed fills the interpolator's history, so the
-            // first output lands on the response's first sample instead of its latency later.
-            interpolator.process (1.0, padded.data(), scratch.data(), latency);
-            interpolator.process (speed, padded.data() + latency, resampled.getWritePointer (c), outLength,
-                                  (int) padded.size() - latency, 0);
-        }
+            resampleWithoutDelay (response.getReadPointer (c), length, speed, resampled.getWritePointer (c), outLength);
         response = std::move (resampled);
 
-        // A response with more samples per second sums to more: keep its level rate-independent.
-        gain *= (float) speed;
+        // A response with more samples per second sums to more, and the interpolator's passband
+        // sits slightly below unity: correct both so the level does not depend on the rate.
+        std::vector<float> ones ((size_t) (4 * length), 1.0f);
+        std::vector<float> onesResampled ((size_t) outLength);
+        resampleWithoutDelay (ones.data(), (int) ones.size(), speed, onesResampled.data(), outLength);
+        gain *= (float) speed / onesResampled[(size_t) outLength / 2];
     }
 
     response.applyGain (gain);

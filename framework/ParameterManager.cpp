@@ -1,5 +1,7 @@
 #include "ParameterManager.h"
 
+#include "StateBlobReader.h"
+
 #include <cmath>
 
 namespace ondrix
@@ -287,8 +289,8 @@ bool ParameterManager::loadPresetState (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0 || valueTreeState == nullptr)
         return false;
 
-    auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
-    if (! tree.isValid() || ! tree.hasType (juce::Identifier (stateType)))
+    auto tree = StateBlobReader::read (data, (size_t) sizeInBytes, juce::Identifier (stateType));
+    if (! tree.isValid())
         return false;
 
     sanitiseState (tree);

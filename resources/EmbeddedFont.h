@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <mutex>
@@ -42,17 +43,55 @@ public:
 
     bool isHinted() const override { return face().isHinted(); }
 
+    ~EmbeddedTypeface() override
+    {
+        Releaser* pending = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            std::swap (pending, releaser);
+            if (pending != nullptr)
+                pending->owner = nullptr;
+        }
+        delete pending;
+    }
+
 private:
+    // Drops the parsed face when JUCE shuts down, so that nothing of JUCE's font machinery is
+    // still held when its own statics go; a later use parses the file again.
+    struct Releaser final : juce::DeletedAtShutdown
+    {
+        explicit Releaser (const EmbeddedTypeface* t) : owner (t) {}
+        ~Releaser() override
+        {
+            if (owner != nullptr)
+                owner->releaseParsed();
+        }
+        const EmbeddedTypeface* owner;
+    };
+
     juce::Typeface& face() const
     {
-        std::call_once (created, [this] { parsed = juce::Typeface::createSystemTypefaceFor (data, (size_t) size); });
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (parsed == nullptr)
+        {
+            parsed = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+            releaser = new Releaser (this);
+        }
         return *parsed;
+    }
+
+    void releaseParsed() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        parsed = nullptr;
+        releaser = nullptr;
     }
 
     const char* data;
     int size;
-    mutable std::once_flag created;
+    mutable std::mutex mutex;
     mutable juce::Typeface::Ptr parsed;
+    mutable Releaser* releaser = nullptr;
 };
 
 // A font made from an embedded font file, carrying the family and style of that file.

@@ -1,4 +1,7 @@
 #include "AllocationCounter.h"
+#include "AmpDistortion.h"
+#include "DeskDistortion.h"
+#include "PedalDistortion.h"
 #include "BiquadFilter.h"
 #include "Compressor.h"
 #include "EffectTestUtil.h"
@@ -55,6 +58,14 @@ std::unique_ptr<ondrix::MixableEffectBase> makeGain()
     return g;
 }
 
+template <typename Stage>
+std::unique_ptr<ondrix::MixableEffectBase> makeDriveStage()
+{
+    auto stage = std::make_unique<Stage>();
+    stage->setDrive (40.0f);
+    return stage;
+}
+
 class AudioThreadAllocation : public ::testing::TestWithParam<Subject>
 {
 };
@@ -69,7 +80,7 @@ TEST_P (AudioThreadAllocation, ProcessingAfterPrepareAllocatesNothing)
 
     std::vector<std::vector<float>> io { testing_support::sine (48000.0, 440.0, -6.0, 8 * block),
                                          testing_support::sine (48000.0, 660.0, -6.0, 8 * block) };
-    AllocationScope scope;
+    testing_support::AllocationScope scope;
     effect->setMix (50.0);
     runBlocks (*effect, io, block);
     effect->setIsPowered (false);
@@ -81,6 +92,9 @@ TEST_P (AudioThreadAllocation, ProcessingAfterPrepareAllocatesNothing)
 
 INSTANTIATE_TEST_SUITE_P (Effects, AudioThreadAllocation,
                           ::testing::Values (Subject { "BiquadFilter", makeBiquad }, Subject { "HighOrderFilter", makeCascade },
-                                             Subject { "Compressor", makeCompressor }, Subject { "GainWrapper", makeGain }),
+                                             Subject { "Compressor", makeCompressor }, Subject { "GainWrapper", makeGain },
+                                             Subject { "Pedal", makeDriveStage<PedalDistortion> },
+                                             Subject { "Amp", makeDriveStage<AmpDistortion> },
+                                             Subject { "Desk", makeDriveStage<DeskDistortion> }),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

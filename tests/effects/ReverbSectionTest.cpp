@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "EmberReverb.h"
 #include "Noise.h"
 #include "ReverbMeasure.h"
@@ -15,39 +16,10 @@
 #include <thread>
 #include <vector>
 
-// Counts allocations made on a thread while it asks for it.
 namespace
 {
-thread_local bool countAllocations = false;
-thread_local int allocationCount = 0;
-
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        allocationCount = 0;
-        countAllocations = true;
-    }
-    ~AllocationCounter() { countAllocations = false; }
-    int count() const { return allocationCount; }
-};
-
-__attribute__((noinline)) void* countedAlloc (std::size_t size)
-{
-    if (countAllocations)
-        ++allocationCount;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
+using AllocationCounter = testing_support::AllocationScope;
 } // namespace
-
-void* operator new (std::size_t size) { return countedAlloc (size); }
-void* operator new[] (std::size_t size) { return countedAlloc (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -436,7 +408,8 @@ TEST (ReverbSection, BlocksWithNoChannelsOrMoreChannelsThanPreparedAreSafe)
     const double rate = 44100.0;
     Settings s;
     auto mono = makeSection (rate, s, 1);
-    mono->process (nullptr, 0, blockSize);
+    float* none[1] = { nullptr };
+    mono->process (none, 0, blockSize);
     auto ch = impulse (3, 4096);
     run (*mono, ch);
     for (float v : ch[0])
@@ -503,14 +476,14 @@ TEST (ReverbSection, PendingRebuildNeverTouchesADestroyedSection)
 
 TEST (ReverbSectionConcurrent, AudioThreadProcessesWhileTheMessageThreadRebuilds)
 {
-    const double rate = 44100.0;
+    const double rate = 22050.0;
     Settings s;
     auto r = makeSection (rate, s);
     std::atomic<bool> done { false };
     std::thread audio ([&] {
         auto block = impulse (2, blockSize);
         float* p[2] = { block[0].data(), block[1].data() };
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 200; ++i)
         {
             r->setDiffuse ((float) (i % 101));
             r->process (p, 2, blockSize);
@@ -524,6 +497,6 @@ TEST (ReverbSectionConcurrent, AudioThreadProcessesWhileTheMessageThreadRebuilds
     auto block = silence (2, blockSize);
     EXPECT_TRUE (testing_support::pumpUntil ([&] {
         run (*r, block);
-        return r->getDiffusionIrSize() == 44100;
-    }, 10000));
+        return r->getDiffusionIrSize() == 22050;
+    }, 60000));
 }

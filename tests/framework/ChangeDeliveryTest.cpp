@@ -210,9 +210,9 @@ TEST_F (DeliveryTest, DrainAndAttachmentHandOffDoNotAllocate)
     std::size_t allocations = 0;
     std::thread audio ([&]
     {
-        allocation_counter::arm();
+        testing_support::AllocationScope scope;
         manager.dispatchPendingChanges();
-        allocations = allocation_counter::disarm();
+        allocations = scope.count();
     });
     audio.join();
     EXPECT_EQ (allocations, 0u);

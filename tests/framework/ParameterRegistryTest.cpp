@@ -190,11 +190,20 @@ TEST_F (RegistryTest, BadPresetBlobsLeaveTheStateAlone)
         juce::ValueTree ("Other_state").writeToStream (out);
     }
     const char garbage[] = "not a value tree at all";
+    // A root of the right type claiming 2^31 children in a few bytes.
+    juce::MemoryBlock bomb;
+    {
+        juce::MemoryOutputStream out (bomb, false);
+        out.writeString ("Test_state");
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (0x7fffffff);
+    }
 
     EXPECT_FALSE (manager.loadPresetState (nullptr, 0));
     EXPECT_FALSE (manager.loadPresetState (garbage, 1));
     EXPECT_FALSE (manager.loadPresetState (garbage, (int) sizeof (garbage)));
     EXPECT_FALSE (manager.loadPresetState (foreign.getData(), (int) foreign.getSize()));
+    EXPECT_FALSE (manager.loadPresetState (bomb.getData(), (int) bomb.getSize()));
 
     EXPECT_TRUE (manager.valueTreeState->state.isEquivalentTo (before));
     EXPECT_FLOAT_EQ (manager.getValue ("gain"), 7.0f);

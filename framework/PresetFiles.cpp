@@ -1,0 +1,178 @@
+#include "PresetFiles.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace ondrix
+{
+namespace
+{
+struct FolderIdentity
+{
+    juce::uint64 device = 0;
+    juce::uint64 node = 0;
+    bool operator< (const FolderIdentity& other) const { return std::tie (device, node) < std::tie (other.device, other.node); }
+};
+
+// Which folder a path leads to once links are followed; false when it is no folder.
+bool identifyFolder (const juce::File& folder, FolderIdentity& identity)
+{
+   #if JUCE_WINDOWS
+    if (! folder.isDirectory())
+        return false;
+    identity = { 0, folder.getFileIdentifier() };
+    return identity.node != 0;
+   #else
+    struct stat info {};
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return false;
+    identity = { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+    return true;
+   #endif
+}
+
+bool nameOrder (const juce::File& a, const juce::File& b)
+{
+    return a.getFileName().compare (b.getFileName()) < 0;
+}
+} // namespace
+
+bool PresetFiles::isRegularFile (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
+juce::Array<juce::File> PresetFiles::findFiles (const juce::File& root, const juce::String& extension)
+{
+    juce::Array<juce::File> found;
+    const auto pattern = "*" + extension;
+    const bool ignoreCase = ! juce::File::areFileNamesCaseSensitive();
+
+    std::set<FolderIdentity> visited;
+    std::vector<juce::File> pending { root };
+    int foldersVisited = 0;
+
+    // Depth first without recursion, so neither deep trees nor link loops can exhaust the stack.
+    while (! pending.empty() && foldersVisited < maxFolders)
+    {
+        const auto folder = pending.back();
+        pending.pop_back();
+
+        FolderIdentity identity;
+        if (! identifyFolder (folder, identity) || ! visited.insert (identity).second)
+            continue;
+        ++foldersVisited;
+
+        std::vector<juce::File> files, subfolders;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& file = entry.getFile();
+            if (entry.isDirectory())
+                subfolders.push_back (file);
+            else if (file.getFileName().matchesWildcard (pattern, ignoreCase) && isRegularFile (file))
+                files.push_back (file);
+        }
+
+        std::sort (files.begin(), files.end(), nameOrder);
+        std::sort (subfolders.begin(), subfolders.end(), nameOrder);
+
+        for (const auto& file : files)
+            found.add (file);
+        pending.insert (pending.end(), subfolders.rbegin(), subfolders.rend());
+    }
+
+    return found;
+}
+
+bool PresetFiles::readFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& result)
+{
+    result.reset();
+    juce::MemoryOutputStream content (result, false);
+
+   #if JUCE_WINDOWS
+    if (! file.existsAsFile() || file.getSize() <= 0 || (juce::uint64) file.getSize() > maxBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+
+    content.writeFromInputStream (in, (juce::int64) maxBytes + 1);
+   #else
+    // Opened without blocking, so a pipe named like a preset cannot stall the caller; the type
+    // is then checked on the open file itself.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode)
+           && info.st_size > 0 && (juce::uint64) info.st_size <= maxBytes;
+
+    // Read to the end rather than trusting the size: the file may change while it is read.
+    char buffer[16384];
+    while (ok && content.getDataSize() <= maxBytes)
+    {
+        const auto numRead = ::read (fd, buffer, sizeof (buffer));
+        if (numRead == 0)
+            break;
+        if (numRead < 0)
+            ok = (errno == EINTR);
+        else
+            ok = content.write (buffer, (size_t) numRead);
+    }
+
+    ::close (fd);
+    if (! ok)
+        return false;
+   #endif
+
+    content.flush();
+    const auto size = content.getDataSize();
+    return size > 0 && size <= maxBytes;
+}
+
+bool PresetFiles::writeFile (const juce::File& target, const void* data, size_t numBytes)
+{
+    if (target.getFullPathName().isEmpty() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    // The temporary name does not end in the preset extension, so a scan never lists it.
+    const auto temporary = target.getSiblingFile (target.getFileName() + ".tmp").getNonexistentSibling (false);
+    const juce::TemporaryFile cleanUp (target, temporary);
+
+    {
+        juce::FileOutputStream out (temporary, 16384);
+        if (! out.openedOk())
+            return false;
+
+        const bool written = numBytes == 0 || out.write (data, numBytes);
+        out.flush();
+
+        if (! written || out.getStatus().failed())
+            return false;
+    }
+
+    // A short write of the buffered tail is not reported by the stream; the size on disk is.
+    if (temporary.getSize() != (juce::int64) numBytes)
+        return false;
+
+    return temporary.replaceFileIn (target);
+}
+} // namespace ondrix

@@ -1,0 +1,85 @@
+#include "PresetChangeRelay.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Preset = ondrix::PresetManager::Preset;
+
+Preset presetNamed (const juce::String& name)
+{
+    return Preset (juce::File ("/presets/User/" + name + ".ond"), "User");
+}
+
+struct Recorder
+{
+    juce::StringArray handled;
+    std::atomic<int> offMessageThread { 0 };
+
+    PresetChangeRelay::Handler handler()
+    {
+        return [this] (const Preset& p)
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                ++offMessageThread;
+            handled.add (p.name.toString());
+        };
+    }
+};
+
+TEST (PresetChangeRelay, HandlesAtOnceOnTheMessageThreadWhenNothingIsPending)
+{
+    Recorder recorder;
+    PresetChangeRelay relay (recorder.handler());
+    relay.deliver (presetNamed ("a"));
+    EXPECT_EQ (recorder.handled, juce::StringArray ({ "a" }));
+}
+
+TEST (PresetChangeRelay, DropsWhatIsPendingWhenDestroyed)
+{
+    Recorder recorder;
+    {
+        PresetChangeRelay relay (recorder.handler());
+        std::thread ([&] { relay.deliver (presetNamed ("late")); }).join();
+    }
+    testing_support::pumpMessages (30);
+    EXPECT_TRUE (recorder.handled.isEmpty());
+}
+
+TEST (PresetChangeRelayConcurrent, KeepsTheOrderOfEveryNotificationFromAnyThread)
+{
+    Recorder recorder;
+    PresetChangeRelay relay (recorder.handler());
+    constexpr int count = 200;
+
+    juce::StringArray expected;
+    for (int i = 0; i < count; ++i)
+        expected.add ("h" + juce::String (i));
+
+    std::atomic<bool> finished { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < count; ++i)
+            relay.deliver (presetNamed ("h" + juce::String (i)));
+        finished = true;
+    });
+
+    // The message thread keeps handling while the host thread sends.
+    while (! finished)
+        testing_support::pumpMessages (1);
+    host.join();
+
+    // A message-thread notification sent after the others comes after them.
+    relay.deliver (presetNamed ("last"));
+    expected.add ("last");
+
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return recorder.handled.size() == expected.size(); }, 5000));
+    EXPECT_EQ (recorder.handled, expected);
+    EXPECT_EQ (recorder.offMessageThread.load(), 0);
+}
+} // namespace
