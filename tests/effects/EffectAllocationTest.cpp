@@ -12,7 +12,7 @@ namespace
 template <typename Fn>
 std::size_t allocationsDuring (Fn&& fn)
 {
-    effect_test::AllocationScope scope;
+    testing_support::AllocationScope scope;
     heap_allocations::arm();
     fn();
     const auto viaMalloc = heap_allocations::disarm();
