@@ -305,12 +305,12 @@ TEST (EffectChain, BlocksLargerThanPreparedAreProcessedInPieces)
         f.prepare (rate48k, prepared, 2);
         f.controls.driveAmp (50.0f);
         f.controls.reverbBlend (50.0f);
-        testing_support::pumpMessages (20); // the rebuild posted by the diffusion setting
         auto first = silence (2, prepared);
         f.run (first); // hands the pending diffusion response to its convolution
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         auto io = noise (2, 8 * 2048, 0.3f, 3);
         f.run (io, block);
+        EXPECT_EQ (f.effect->reverb.getDiffusionIrSize(), 48000) << "the full-diffusion response was not running";
         return io;
     };
 
