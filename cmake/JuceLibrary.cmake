@@ -20,8 +20,11 @@ set(EMBERWICK_JUCE_CONFIG
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
-    JUCE_DSP_USE_STATIC_FFTW=1)
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+# There is no FFTW for the Windows cross-build; it uses JUCE's own FFT.
+if(NOT WIN32)
+    list(APPEND EMBERWICK_JUCE_CONFIG JUCE_DSP_USE_STATIC_FFTW=1)
+endif()
 
 get_target_property(EMBERWICK_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
@@ -47,8 +50,10 @@ target_compile_definitions(emberwick_juce_headers INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     $<$<PLATFORM_ID:Linux>:LINUX=1>
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
-find_library(EMBERWICK_FFTW3F NAMES libfftw3f.a fftw3f REQUIRED)
-target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_FFTW3F}")
+if(NOT WIN32)
+    find_library(EMBERWICK_FFTW3F NAMES libfftw3f.a fftw3f REQUIRED)
+    target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_FFTW3F}")
+endif()
 foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
     target_compile_definitions(emberwick_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()

@@ -8,7 +8,7 @@ PresetCombo::PresetCombo (ondrix::PresetManager& manager, juce::Component& windo
       presetWindow (window),
       windowCloser (closer),
       font (Stylesheet::ABeeZeeRegular.withPointHeight (10.0f)),
-      relay ([this] (const ondrix::PresetManager::Preset& preset)
+      forwarder ([this] (const ondrix::PresetManager::Preset& preset)
              {
                  shownPreset = preset;
                  repaint();
@@ -68,7 +68,7 @@ void PresetCombo::setBrowserShown (bool shouldShow)
 
 void PresetCombo::presetChanged (const ondrix::PresetManager::Preset& preset)
 {
-    relay.deliver (preset);
+    forwarder.forward (preset);
 }
 
 void PresetCombo::presetListChanged() {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetChangeRelay.h"
+#include "ui/PresetChangeForwarder.h"
 #include "PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,7 +43,7 @@ private:
     juce::Rectangle<float> hitArea;
     bool hovered = false;
     juce::Font font;
-    PresetChangeRelay relay;
+    ondrix::PresetChangeForwarder forwarder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCombo)
 };

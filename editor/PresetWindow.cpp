@@ -214,7 +214,7 @@ PresetWindow::PresetWindow (ondrix::PresetManager& m)
     : presetManager (m),
       presetModel (m),
       categoryModel (presetList, presetModel, m),
-      relay ([this] (const Preset& preset) { followPreset (preset); })
+      forwarder ([this] (const Preset& preset) { followPreset (preset); })
 {
     presetManager.addListener (this);
 
@@ -307,7 +307,7 @@ void PresetWindow::presetListChanged()
 
 void PresetWindow::presetChanged (const Preset& preset)
 {
-    relay.deliver (preset);
+    forwarder.forward (preset);
 }
 
 void PresetWindow::followPreset (const Preset& p)

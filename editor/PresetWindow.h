@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetChangeRelay.h"
+#include "ui/PresetChangeForwarder.h"
 #include "PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -121,7 +121,7 @@ private:
     juce::ListBox categoryList { "Category Box", &categoryModel };
     int categoryRows = 13, presetRows = 13;
     float categoryWidthRatio = 0.37f;
-    PresetChangeRelay relay;
+    ondrix::PresetChangeForwarder forwarder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetWindow)
 };

@@ -43,7 +43,10 @@ public:
         sampleRate = rate;
         maximumBlock = maxBlock;
         effect->prepare ({ rate, (juce::uint32) maxBlock, (juce::uint32) numChannels });
+        const int rebuilds = effect->reverb.getDiffusionRebuildCount();
         controls.applyDefaults();
+        // The defaults ask for a diffusion rebuild; waiting for it keeps every run alike.
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return effect->reverb.getDiffusionRebuildCount() > rebuilds; }, 5000));
     }
 
     // Processes io in place in blocks of the given size (the prepared maximum when 0).

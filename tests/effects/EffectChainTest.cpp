@@ -1,7 +1,9 @@
 #include "EffectChainFixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace chain_test;
 using testing_support::magnitudeDb;
@@ -303,12 +305,12 @@ TEST (EffectChain, BlocksLargerThanPreparedAreProcessedInPieces)
         f.prepare (rate48k, prepared, 2);
         f.controls.driveAmp (50.0f);
         f.controls.reverbBlend (50.0f);
-        testing_support::pumpMessages (20); // the rebuild posted by the diffusion setting
         auto first = silence (2, prepared);
         f.run (first); // hands the pending diffusion response to its convolution
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         auto io = noise (2, 8 * 2048, 0.3f, 3);
         f.run (io, block);
+        EXPECT_EQ (f.effect->reverb.getDiffusionIrSize(), 48000) << "the full-diffusion response was not running";
         return io;
     };
 
@@ -316,4 +318,44 @@ TEST (EffectChain, BlocksLargerThanPreparedAreProcessedInPieces)
     const auto oversized = render (2048);
     for (size_t c = 0; c < 2; ++c)
         EXPECT_LT (maxDifference (oversized[c], reference[c]), 1.0e-6f) << "channel " << c;
+}
+
+// The meters read the four levels on the message thread while the audio thread writes them;
+// every value read is one that a block recorded (each block here has a single, known peak).
+TEST (EffectChainConcurrent, MetersReadLevelsWhileTheChainProcesses)
+{
+    ChainFixture f;
+    f.prepare (rate48k, 128, 2);
+    f.controls.mix (0.0f);
+    auto ramp = silence (2, 4800);
+    f.run (ramp); // from here on both levels are each block's peak
+
+    std::atomic<bool> done { false };
+    std::atomic<int> badReads { 0 };
+    const auto plausible = [] (float v) { return v == 0.0f || (v >= 0.01f && v <= 0.64f); };
+    std::thread meter ([&] {
+        while (! done.load())
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                float in = -1.0f, out = -1.0f;
+                f.effect->getInputLevelLinear (in, c);
+                f.effect->getOutputLevelLinear (out, c);
+                if (! plausible (in) || ! plausible (out))
+                    badReads.fetch_add (1);
+            }
+        }
+    });
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        const float peak = 0.01f * (float) (1 + block % 64);
+        Channels io { std::vector<float> (128, 0.5f * peak), std::vector<float> (128, 0.25f * peak) };
+        io[0][17] = peak;
+        io[1][90] = peak;
+        f.run (io);
+    }
+    done = true;
+    meter.join();
+    EXPECT_EQ (badReads.load(), 0);
 }

@@ -210,7 +210,10 @@ TEST_P (ProcessorHostTest, ConstructionCreatesTheUserPresetFolder)
 {
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
-    EXPECT_TRUE (testing_support::scratchHome().getChildFile (".config/Quorlane/Emberwick/Presets/User").isDirectory());
+    // The per-user application data folder: ~/.config of the scratch HOME on Linux, the fresh
+    // Wine prefix's profile on Windows.
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    EXPECT_TRUE (appData.getChildFile ("Quorlane/Emberwick/Presets/User").isDirectory()) << appData.getFullPathName();
 }
 
 TEST_P (ProcessorHostTest, DefaultsPassASineAndEveryRateAndBlockSizeStaysFinite)
@@ -389,5 +392,5 @@ TEST (ProcessorHostLayouts, Vst3AcceptsTheLayoutRule)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, ProcessorHostTest, ::testing::Values (Format::vst3, Format::lv2),
+INSTANTIATE_TEST_SUITE_P (Formats, ProcessorHostTest, ::testing::ValuesIn (plugin_host::hostedFormats()),
                           [] (const auto& info) { return std::string (plugin_host::formatName (info.param)); });

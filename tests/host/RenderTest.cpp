@@ -15,24 +15,28 @@ constexpr int numBlocks = 200;
 
 struct Setting
 {
-    const char* id;
+    const char* name; // hosts see names; the VST3 ids are hashes
     float normalised;
 };
 
-// Settings that put every stage of the chain to work; ids the build does not have are skipped.
+// Settings that put every stage of the chain to work.
 const Setting settings[] = {
-    { "drive_pedal", 0.4f }, { "drive_amp", 0.35f }, { "drive_desk", 0.3f },
-    { "reverb_blend", 0.4f }, { "reverb_diffuse", 0.6f }, { "duck_amount", 0.3f },
-    { "Color Lo Shelve", 0.6f }, { "Color Hi Shelve", 0.4f }, { "Mix", 0.8f },
+    { "Drive Pedal", 0.4f }, { "Drive Amp", 0.35f }, { "Drive Desk", 0.3f },
+    { "Reverb Blend", 0.4f }, { "Reverb Diffuse", 0.6f }, { "Sidechain Duck", 0.3f },
+    { "color_lo_shelve", 0.6f }, { "color_hi_shelve", 0.4f }, { "mix", 0.8f },
 };
 
-void applySettings (juce::AudioPluginInstance& plugin)
+int applySettings (juce::AudioPluginInstance& plugin)
 {
+    int applied = 0;
     for (auto* p : plugin.getParameters())
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-            for (const auto& s : settings)
-                if (hosted->getParameterID() == s.id)
-                    p->setValueNotifyingHost (s.normalised);
+        for (const auto& s : settings)
+            if (p->getName (64) == s.name)
+            {
+                p->setValueNotifyingHost (s.normalised);
+                ++applied;
+            }
+    return applied;
 }
 
 std::vector<float> render (juce::AudioPluginInstance& plugin)
@@ -40,6 +44,20 @@ std::vector<float> render (juce::AudioPluginInstance& plugin)
     plugin.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
     juce::MidiBuffer midi;
+
+    // The settings reach the effects in the first block; the reverb then rebuilds its diffusion
+    // response on the message thread and JUCE's convolutions load responses on their own
+    // thread. Let all of that finish, and every crossfade and ramp run out, on silence.
+    for (int round = 0; round < 4; ++round)
+    {
+        for (int block = 0; block < 100; ++block)
+        {
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+        }
+        testing_support::pumpMessages (250);
+    }
+
     std::vector<float> out;
     out.reserve ((size_t) (numBlocks * blockSize * 2));
 
@@ -75,7 +93,7 @@ TEST (Render, Vst3RenderMatchesAcrossBuilds)
     juce::String error;
     auto plugin = plugin_host::load (plugin_host::Format::vst3, sampleRate, blockSize, error);
     ASSERT_NE (plugin, nullptr) << error;
-    applySettings (*plugin);
+    EXPECT_EQ (applySettings (*plugin), (int) std::size (settings));
     const auto rendered = render (*plugin);
     for (auto v : rendered)
         ASSERT_TRUE (std::isfinite (v));
@@ -92,8 +110,10 @@ TEST (Render, Vst3RenderMatchesAcrossBuilds)
         peak = std::max (peak, (double) std::abs (expected[i]));
         worst = std::max (worst, (double) std::abs (expected[i] - rendered[i]));
     }
-    // Both builds run the same code; only the C runtimes' last bits may differ.
-    EXPECT_LT (testing_support::gainToDb (worst / std::max (peak, 1e-9)), -100.0)
+    // Both builds run the same code; only the C runtimes' and the FFTs' last bits may differ.
+    const auto differenceDb = testing_support::gainToDb (worst / std::max (peak, 1e-9));
+    ::testing::Test::RecordProperty ("largestDifferenceDb", juce::String (differenceDb, 1).toStdString());
+    EXPECT_LT (differenceDb, -100.0)
         << "largest difference " << worst << " against a peak of " << peak;
    #else
     reference.getParentDirectory().createDirectory();

@@ -1,4 +1,4 @@
-#include "PresetChangeRelay.h"
+#include "ui/PresetChangeForwarder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ struct Recorder
     juce::StringArray handled;
     std::atomic<int> offMessageThread { 0 };
 
-    PresetChangeRelay::Handler handler()
+    std::function<void (const ondrix::PresetManager::Preset&)> handler()
     {
         return [this] (const Preset& p)
         {
@@ -32,29 +32,29 @@ struct Recorder
     }
 };
 
-TEST (PresetChangeRelay, HandlesAtOnceOnTheMessageThreadWhenNothingIsPending)
+TEST (PresetChangeForwarder, HandlesAtOnceOnTheMessageThreadWhenNothingIsPending)
 {
     Recorder recorder;
-    PresetChangeRelay relay (recorder.handler());
-    relay.deliver (presetNamed ("a"));
+    ondrix::PresetChangeForwarder forwarder (recorder.handler());
+    forwarder.forward (presetNamed ("a"));
     EXPECT_EQ (recorder.handled, juce::StringArray ({ "a" }));
 }
 
-TEST (PresetChangeRelay, DropsWhatIsPendingWhenDestroyed)
+TEST (PresetChangeForwarder, DropsWhatIsPendingWhenDestroyed)
 {
     Recorder recorder;
     {
-        PresetChangeRelay relay (recorder.handler());
-        std::thread ([&] { relay.deliver (presetNamed ("late")); }).join();
+        ondrix::PresetChangeForwarder forwarder (recorder.handler());
+        std::thread ([&] { forwarder.forward (presetNamed ("late")); }).join();
     }
     testing_support::pumpMessages (30);
     EXPECT_TRUE (recorder.handled.isEmpty());
 }
 
-TEST (PresetChangeRelayConcurrent, KeepsTheOrderOfEveryNotificationFromAnyThread)
+TEST (PresetChangeForwarderConcurrent, KeepsTheOrderOfEveryNotificationFromAnyThread)
 {
     Recorder recorder;
-    PresetChangeRelay relay (recorder.handler());
+    ondrix::PresetChangeForwarder forwarder (recorder.handler());
     constexpr int count = 200;
 
     juce::StringArray expected;
@@ -65,7 +65,7 @@ TEST (PresetChangeRelayConcurrent, KeepsTheOrderOfEveryNotificationFromAnyThread
     std::thread host ([&]
     {
         for (int i = 0; i < count; ++i)
-            relay.deliver (presetNamed ("h" + juce::String (i)));
+            forwarder.forward (presetNamed ("h" + juce::String (i)));
         finished = true;
     });
 
@@ -75,7 +75,7 @@ TEST (PresetChangeRelayConcurrent, KeepsTheOrderOfEveryNotificationFromAnyThread
     host.join();
 
     // A message-thread notification sent after the others comes after them.
-    relay.deliver (presetNamed ("last"));
+    forwarder.forward (presetNamed ("last"));
     expected.add ("last");
 
     EXPECT_TRUE (testing_support::pumpUntil ([&] { return recorder.handled.size() == expected.size(); }, 5000));
