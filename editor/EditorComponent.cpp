@@ -1,6 +1,7 @@
 #include "EditorComponent.h"
 
 #include "BinaryData.h"
+#include "Config.h"
 #include "PluginProcessor.h"
 #include "ScopedChangeGesture.h"
 #include "Stylesheet.h"
@@ -396,9 +397,14 @@ void OndrixEditorComponent::resetToDefaults()
         parameterManager.setValue (id, value);
     }
 
-    // The state names no preset any more, as the bar then says.
-    auto& state = parameterManager.getValueTreeState()->state;
-    state.removeChild (state.getChildWithName (ondrix::PresetManager::CurrentPresetTreeId), nullptr);
+    // The library's current preset becomes the default preset, so the bar, the browser and the
+    // session's record of the current preset all agree. The default preset has no file of its
+    // own: the record names it by its name, which resolves to the default preset (or to a
+    // preset file of that name, should the user have one).
+    const auto defaultName = ondrix::PresetManager::Invalid.toString();
+    presetManager->setCurrentPreset (OndrixAudioProcessor::getPresetRootDirectory().getChildFile (
+                                         defaultName + juce::String (Config::PRESET_EXTENSION)),
+                                     defaultName);
 
     presetCombo.shownPreset = ondrix::PresetManager::Preset (juce::File(), juce::Identifier ("DEFAULT PRESET"));
     presetCombo.repaint();

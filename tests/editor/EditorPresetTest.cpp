@@ -145,7 +145,12 @@ TEST_F (EditorPresets, AfterAResetTheBarAndTheSessionBothNameTheDefaultPreset)
 
     clicker->click (content().resetButton);
     EXPECT_EQ (content().presetCombo.getShownName(), "default preset");
-    EXPECT_FALSE (state().getChildWithName (ondrix::PresetManager::CurrentPresetTreeId).isValid());
+    EXPECT_EQ (presets().getCurrentPreset().name, ondrix::PresetManager::Invalid);
+    const auto record = state().getChildWithName (ondrix::PresetManager::CurrentPresetTreeId);
+    EXPECT_EQ (juce::File (record[ondrix::PresetManager::CurrentPresetFileId].toString()).getFileNameWithoutExtension(),
+               "Default Preset");
+    testing_support::pumpMessages (20);
+    EXPECT_EQ (content().presetCombo.getShownName(), "default preset");
 
     // The session says the same when it is opened again.
     juce::MemoryBlock session;
