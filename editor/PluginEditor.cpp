@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-const juce::Identifier OndrixAudioProcessorEditor::scaleProperty { "scale_fac_id" };
-
 OndrixAudioProcessorEditor::OndrixAudioProcessorEditor (OndrixAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processorRef (p), editorComponent (p)
 {

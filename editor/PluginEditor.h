@@ -3,6 +3,7 @@
 #include "EditorComponent.h"
 #include "PluginLookAndFeel.h"
 #include "ResizeCorner.h"
+#include "SessionState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +26,8 @@ public:
     static constexpr int baseWidth = OndrixEditorComponent::designWidth;
     static constexpr int baseHeight = OndrixEditorComponent::designHeight;
 
-    static const juce::Identifier scaleProperty;
+    /** "scale_fac_id": the state property that holds the scale, shared with the session state. */
+    static inline const juce::Identifier& scaleProperty = SessionState::scaleProperty;
 
     explicit OndrixAudioProcessorEditor (OndrixAudioProcessor& processor);
     ~OndrixAudioProcessorEditor() override;
