@@ -22,11 +22,20 @@ SessionState::SessionState (ondrix::ParameterManager& m)
 {
     mirror = liveTree().createCopy();
     liveTree().addListener (this);
+
+    for (const auto& [id, record] : manager.getParameters())
+        if (record.exposedToHost && manager.getParam (id) != nullptr)
+        {
+            hostChanges[id];
+            manager.getValueTreeState()->addParameterListener (id, this);
+        }
 }
 
 SessionState::~SessionState()
 {
     cancelPendingUpdate();
+    for (const auto& change : hostChanges)
+        manager.getValueTreeState()->removeParameterListener (change.first, this);
     liveTree().removeListener (this);
 }
 
@@ -231,8 +240,39 @@ void SessionState::handleAsyncUpdate()
         return;
 
     // Values changed since the restore (automation, the editor) stay as they are now.
+    for (auto& change : hostChanges)
+        change.second.pending = false;
+    swapping = true;
     fillCurrentValues (tree);
     replaceLiveTree (tree);
+    // A change put back can itself be overtaken by a newer one, which comes round again.
+    for (int pass = 0; pass < 4 && putBackHostChanges(); ++pass) {}
+    swapping = false;
+}
+
+bool SessionState::putBackHostChanges()
+{
+    bool any = false;
+    for (auto& [id, change] : hostChanges)
+        if (change.pending.exchange (false, std::memory_order_acquire))
+        {
+            manager.setValue (id, change.value.load (std::memory_order_relaxed));
+            any = true;
+        }
+    return any;
+}
+
+void SessionState::parameterChanged (const juce::String& id, float value)
+{
+    // The swap's own writes come from this object's thread; only other threads' are noted.
+    if (! swapping.load (std::memory_order_acquire) || ownsTreeOnThisThread())
+        return;
+
+    const auto it = hostChanges.find (id);
+    if (it == hostChanges.end())
+        return;
+    it->second.value.store (value, std::memory_order_relaxed);
+    it->second.pending.store (true, std::memory_order_release);
 }
 
 void SessionState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -4,6 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <map>
+
 /**
     Writes and restores the session blob for the host.
 
@@ -16,6 +19,8 @@
       are at the call, read from their atomics;
     - restoring sets every parameter at once from the blob and hands the tree itself to the
       owning thread, which swaps it in; until then a blob written elsewhere is the restored one.
+      Swapping the tree in writes its values into the parameters, so a host change landing
+      meanwhile is noted and put back afterwards.
     The only lock taken on the host's thread is that leaf lock, so no lock order against JUCE's
     own can arise.
 
@@ -23,6 +28,7 @@
     state type is applied, and a non-finite value never reaches a parameter or the editor scale.
 */
 class SessionState : private juce::ValueTree::Listener,
+                     private juce::AudioProcessorValueTreeState::Listener,
                      private juce::AsyncUpdater
 {
 public:
@@ -47,6 +53,8 @@ private:
     void refreshMirror();
 
     void handleAsyncUpdate() override;
+    bool putBackHostChanges();
+    void parameterChanged (const juce::String& id, float value) override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { refreshMirror(); }
@@ -60,6 +68,15 @@ private:
     juce::CriticalSection mirrorLock;
     juce::ValueTree mirror;       // a private copy of the live tree's last settled shape
     juce::ValueTree pendingTree;  // a restore still to be swapped in on the owning thread
+
+    // The last change from another thread to each host parameter while a restore is swapped in.
+    struct HostChange
+    {
+        std::atomic<bool> pending { false };
+        std::atomic<float> value { 0.0f };
+    };
+    std::map<juce::String, HostChange> hostChanges;
+    std::atomic<bool> swapping { false };
 
     JUCE_DECLARE_NON_COPYABLE (SessionState)
 };

@@ -317,8 +317,6 @@ TEST_P (ProcessorHostTest, BypassAndPowerOffPassTheInputOnceTheRampHasRun)
 
 TEST_P (ProcessorHostTest, SideChainDucksWhenTheKeyIsOn)
 {
-    if (GetParam() == Format::lv2)
-        GTEST_SKIP() << "the side-chain key does not reach the plug-in through JUCE's LV2 hosting";
     const double rate = 48000.0;
     const int block = 480;
     for (const bool keyOn : { false, true })
@@ -330,6 +328,8 @@ TEST_P (ProcessorHostTest, SideChainDucksWhenTheKeyIsOn)
             plugin->enableAllBuses();
             plugin->prepareToPlay (rate, block);
             ASSERT_EQ (plugin->getTotalNumInputChannels(), 4);
+            // JUCE's LV2 hosting re-creates the plug-in in prepareToPlay and restores its state:
+            // these changes reach it with the first block, while it swaps the restored tree in.
             setParameter (*plugin, "Sidechain Key", keyOn ? 1.0f : 0.0f);
             setParameter (*plugin, "Sidechain Duck", 1.0f);
 
