@@ -18,8 +18,9 @@ const juce::Identifier paramValProperty { "param_val" };
 const juce::Identifier SessionState::scaleProperty { "scale_fac_id" };
 
 SessionState::SessionState (ondrix::ParameterManager& m)
-    : manager (m), stateType (m.getStateType())
+    : manager (m), stateType (m.getStateType()), swapGuard (std::make_shared<SwapGuard>())
 {
+    swapGuard->owner = this;
     mirror = liveTree().createCopy();
     liveTree().addListener (this);
 
@@ -33,7 +34,10 @@ SessionState::SessionState (ondrix::ParameterManager& m)
 
 SessionState::~SessionState()
 {
-    cancelPendingUpdate();
+    {
+        const juce::ScopedLock sl (swapGuard->lock);
+        swapGuard->owner = nullptr;
+    }
     for (const auto& change : hostChanges)
         manager.getValueTreeState()->removeParameterListener (change.first, this);
     liveTree().removeListener (this);
@@ -58,7 +62,7 @@ void SessionState::write (juce::MemoryBlock& destination)
     if (ownsTreeOnThisThread())
     {
         // A restore still waiting for this thread comes first, so the blob reflects it.
-        handleUpdateNowIfNeeded();
+        swapInPendingTree();
         manager.writeHiddenValuesToState();
         copy = manager.getValueTreeState()->copyState();
     }
@@ -92,7 +96,6 @@ bool SessionState::restore (const void* data, int sizeInBytes)
             const juce::ScopedLock sl (mirrorLock);
             pendingTree = {};
         }
-        cancelPendingUpdate();
         replaceLiveTree (tree);
         return true;
     }
@@ -103,7 +106,12 @@ bool SessionState::restore (const void* data, int sizeInBytes)
         mirror = tree.createCopy();
         pendingTree = tree;
     }
-    triggerAsyncUpdate();
+    juce::MessageManager::callAsync ([guard = swapGuard]
+    {
+        const juce::ScopedLock sl (guard->lock);
+        if (guard->owner != nullptr)
+            guard->owner->swapInPendingTree();
+    });
     return true;
 }
 
@@ -228,7 +236,7 @@ void SessionState::refreshMirror()
         std::swap (mirror, copy);
 }
 
-void SessionState::handleAsyncUpdate()
+void SessionState::swapInPendingTree()
 {
     juce::ValueTree tree;
     {

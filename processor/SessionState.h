@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 
 /**
     Writes and restores the session blob for the host.
@@ -20,16 +21,16 @@
     - restoring sets every parameter at once from the blob and hands the tree itself to the
       owning thread, which swaps it in; until then a blob written elsewhere is the restored one.
       Swapping the tree in writes its values into the parameters, so a host change landing
-      meanwhile is noted and put back afterwards.
-    The only lock taken on the host's thread is that leaf lock, so no lock order against JUCE's
-    own can arise.
+      meanwhile is noted and put back afterwards. A host may destroy the plug-in on its own
+      thread: destruction waits for a swap in progress, and a later one finds nothing to do.
+    The only locks taken on the host's thread are that leaf lock and, when it destroys the
+    plug-in, the swap's (held by nothing else then), so no lock order against JUCE's own can arise.
 
     Every blob from outside goes through the bounded reader first; only a complete tree of the
     state type is applied, and a non-finite value never reaches a parameter or the editor scale.
 */
 class SessionState : private juce::ValueTree::Listener,
-                     private juce::AudioProcessorValueTreeState::Listener,
-                     private juce::AsyncUpdater
+                     private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static const juce::Identifier scaleProperty;
@@ -52,7 +53,7 @@ private:
     void applyValuesNow (const juce::ValueTree& tree);
     void refreshMirror();
 
-    void handleAsyncUpdate() override;
+    void swapInPendingTree();
     bool putBackHostChanges();
     void parameterChanged (const juce::String& id, float value) override;
 
@@ -77,6 +78,14 @@ private:
     };
     std::map<juce::String, HostChange> hostChanges;
     std::atomic<bool> swapping { false };
+
+    // Outlives this object in the messages posted to the owning thread.
+    struct SwapGuard
+    {
+        juce::CriticalSection lock;
+        SessionState* owner = nullptr;
+    };
+    std::shared_ptr<SwapGuard> swapGuard;
 
     JUCE_DECLARE_NON_COPYABLE (SessionState)
 };
