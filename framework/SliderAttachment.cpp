@@ -1,36 +1,15 @@
 #include "SliderAttachment.h"
 
 #include "ScopedChangeGesture.h"
+#include "SliderRange.h"
 
 namespace ondrix
 {
 namespace
 {
-// A double-precision copy of a parameter's range that maps, snaps and skews exactly as the
-// parameter does, logarithmic frequency ranges included.
 juce::NormalisableRange<double> toSliderRange (const juce::NormalisableRange<float>& source)
 {
-    auto from0to1 = [r = source] (double start, double end, double proportion) mutable
-    {
-        r.start = (float) start;
-        r.end = (float) end;
-        return (double) r.convertFrom0to1 ((float) proportion);
-    };
-    auto to0to1 = [r = source] (double start, double end, double value) mutable
-    {
-        r.start = (float) start;
-        r.end = (float) end;
-        return (double) r.convertTo0to1 ((float) value);
-    };
-    auto snap = [r = source] (double start, double end, double value) mutable
-    {
-        r.start = (float) start;
-        r.end = (float) end;
-        return (double) r.snapToLegalValue ((float) value);
-    };
-
-    juce::NormalisableRange<double> range ((double) source.start, (double) source.end,
-                                           std::move (from0to1), std::move (to0to1), std::move (snap));
+    auto range = makeSliderRange (source);
     range.interval = (double) source.interval;
     range.skew = (double) source.skew;
     range.symmetricSkew = source.symmetricSkew;

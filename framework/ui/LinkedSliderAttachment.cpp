@@ -1,5 +1,7 @@
 #include "LinkedSliderAttachment.h"
 
+#include "../SliderRange.h"
+
 namespace ondrix
 {
 namespace
@@ -42,24 +44,10 @@ float LinkedSliderAttachment::snapLinked (const ParameterManager& manager, const
 
 juce::NormalisableRange<double> LinkedSliderAttachment::makeSliderRange (const juce::NormalisableRange<float>& source) const
 {
-    auto from0to1 = [r = source] (double start, double end, double proportion) mutable
-    {
-        r.start = (float) start;
-        r.end = (float) end;
-        return (double) r.convertFrom0to1 ((float) proportion);
-    };
-    auto to0to1 = [r = source] (double start, double end, double value) mutable
-    {
-        r.start = (float) start;
-        r.end = (float) end;
-        return (double) r.convertTo0to1 ((float) value);
-    };
-    auto snap = [m = manager, id = paramId] (double start, double end, double value)
+    return ondrix::makeSliderRange (source, [m = manager, id = paramId] (double start, double end, double value)
     {
         return (double) snapLinked (*m, id, start, end, value);
-    };
-
-    return { (double) source.start, (double) source.end, std::move (from0to1), std::move (to0to1), std::move (snap) };
+    });
 }
 
 LinkedSliderAttachment::LinkedSliderAttachment (ParameterManager& m, const juce::String& id, juce::Slider& s)
