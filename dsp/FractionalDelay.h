@@ -76,9 +76,11 @@ public:
 
     void advance() noexcept
     {
-        readIndex = (readIndex + 1) % size;
-        writeIndex = (writeIndex + 1) % size;
+        readIndex = readIndex + 1 < size ? readIndex + 1 : 0;
+        stepWrite();
     }
+
+    void stepWrite() noexcept { writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0; }
 
     // One step of a plain delay with its stored read position.
     double processPlain (double x) noexcept
@@ -95,8 +97,8 @@ public:
         const int r = readPosition();
         const double y = read (r, x);
         write (x);
-        readIndex = (r + 1) % size;
-        writeIndex = (writeIndex + 1) % size;
+        readIndex = r + 1 < size ? r + 1 : 0;
+        stepWrite();
         return y;
     }
 };
