@@ -4,6 +4,10 @@
 class ReverbApi
 {
 public:
+    // The section sends half its size parameter: the algorithms hold sizes to this and size
+    // their memories for it.
+    static constexpr float maxSizePercent = 50.0f;
+
     virtual ~ReverbApi() = default;
 
     virtual void init (float sampleRate) = 0;

@@ -9,6 +9,8 @@ class ReverbPlate : public ReverbApi
 public:
     RuduzAvo::ReverbAlgo2::ReverbFDN8 engine;
 
+    ReverbPlate() { engine.setRoomSizeLimit ((double) maxSizePercent); }
+
     void init (float sampleRate) override { engine.init ((double) sampleRate); }
     void process (double& left, double& right) override { engine.process (left, right); }
     void setTime (float seconds) override { engine.setLength ((double) seconds); }

@@ -2,16 +2,16 @@
 
 #include "ReverbAlgo2/EngineLimits.h"
 
+#include <algorithm>
 #include <cmath>
 
 using RuduzAvo::ReverbAlgo2::EngineLimits::maxDetuneDepthMs;
-using RuduzAvo::ReverbAlgo2::EngineLimits::maxSizeScale;
 
 ReverbSpring::ReverbSpring()
 {
     for (size_t i = 0; i < combs.size(); ++i)
     {
-        combs[i].capacityMs = baseDelayMs[i] * maxSizeScale;
+        combs[i].capacityMs = baseDelayMs[i] * RuduzAvo::ReverbAlgo2::EngineLimits::sizeScale ((double) maxSizePercent);
         combs[i].lowPass.setFrequency (7500.0);
         combs[i].highPass.setFrequency (20.0);
         combs[i].delayMs = baseDelayMs[i];
@@ -30,6 +30,7 @@ ReverbSpring::ReverbSpring()
         ap.delayMs = delays[i];
         ap.lowPass.setFrequency (5000.0);
         ap.depthMs = 5.0;
+        ap.innerDelay.capacityMs = ap.depthMs;
         ap.lfo.lfoFrequency = 0.25;
     }
 }
@@ -107,8 +108,7 @@ void ReverbSpring::setTime (float seconds)
 
 void ReverbSpring::setSize (float percent)
 {
-    sizeScale = RuduzAvo::ReverbAlgo2::EngineLimits::sizeScale (
-        RuduzAvo::ReverbAlgo2::EngineLimits::clampRoomSize ((double) percent));
+    sizeScale = RuduzAvo::ReverbAlgo2::EngineLimits::sizeScale (std::clamp ((double) percent, 0.0, (double) maxSizePercent));
     dirty = true;
 }
 

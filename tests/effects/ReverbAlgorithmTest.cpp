@@ -208,6 +208,67 @@ TEST (ReverbAlgorithms, ClearSilencesTheTail)
     }
 }
 
+// Clearing leaves the memories as they are and lets what was written before read as silence:
+// a cleared algorithm that had a loud tail sounds, bit for bit, like one that only ever had
+// silence, with the same LFO phases and glides.
+TEST (ReverbAlgorithms, ClearedTailSoundsLikeASilentOne)
+{
+    for (const auto& a : algorithms)
+    {
+        auto loud = a.make();
+        auto quiet = a.make();
+        for (auto* r : { loud.get(), quiet.get() })
+            configure (*r, 48000.0, 5.0f, 50.0f, 10000.0f, 100.0f);
+        std::uint32_t seed = 3;
+        auto noise = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (double) (seed >> 8) / 16777216.0 - 0.5;
+        };
+        for (int i = 0; i < 24000; ++i)
+        {
+            double l = noise(), r = noise();
+            loud->process (l, r);
+            double ql = 0.0, qr = 0.0;
+            quiet->process (ql, qr);
+        }
+        loud->clear();
+        quiet->clear();
+        for (int i = 0; i < 48000; ++i)
+        {
+            double l = noise(), r = noise();
+            double ql = l, qr = r;
+            loud->process (l, r);
+            quiet->process (ql, qr);
+            ASSERT_EQ (l, ql) << a.name << " sample " << i;
+            ASSERT_EQ (r, qr) << a.name << " sample " << i;
+        }
+    }
+}
+
+// The section sends at most half its size parameter: sizes above that are held to it, and the
+// memories are sized for it (the plate's lines hold their base delays at scale 1).
+TEST (ReverbAlgorithms, SizesAreHeldToWhatTheSectionSends)
+{
+    for (const auto& a : algorithms)
+    {
+        auto largest = a.make();
+        configure (*largest, 48000.0, 2.0f, ReverbApi::maxSizePercent, 10000.0f, 0.0f);
+        auto beyond = a.make();
+        configure (*beyond, 48000.0, 2.0f, 100.0f, 10000.0f, 0.0f);
+        const auto x = impulseResponse (*largest, 48000.0, 0.5).first;
+        const auto y = impulseResponse (*beyond, 48000.0, 0.5).first;
+        ASSERT_EQ (x, y) << a.name;
+    }
+
+    ReverbPlate plate;
+    plate.init (48000.0f);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (plate.engine.leftLines[k].size, (int) (48000.0 * plate.engine.leftBaseMs[k] * 0.001) + 2);
+        EXPECT_EQ (plate.engine.rightLines[k].size, (int) (48000.0 * plate.engine.rightBaseMs[k] * 0.001) + 2);
+    }
+}
+
 TEST (ReverbAlgorithms, SpringCombFeedbackFollowsTimeAndSize)
 {
     ReverbSpring spring;
