@@ -254,6 +254,49 @@ void benchClearTails (benchmark::State& state)
     state.counters["%block64"] = 100.0 * seconds / (double) state.iterations() / (64.0 / rate);
 }
 
+// One reverb algorithm on its own, fed stereo noise in blocks of 512 at the rate; reports the
+// time per second of audio as a percentage of one core (items are samples).
+void benchAlgorithm (benchmark::State& state)
+{
+    const int type = (int) state.range (0);
+    const double rate = (double) state.range (1);
+    std::unique_ptr<ReverbApi> algorithm;
+    if (type == 0)
+        algorithm = std::make_unique<ReverbPlate>();
+    else if (type == 1)
+        algorithm = std::make_unique<ReverbHall>();
+    else
+        algorithm = std::make_unique<ReverbSpring>();
+    algorithm->init ((float) rate);
+    algorithm->setTime (5.0f);
+    algorithm->setSize (25.0f);
+    algorithm->setDamp (10000.0f);
+    algorithm->setDetune (5.0f);
+
+    constexpr int block = 512;
+    std::vector<double> noise (2 * 65536), left (block), right (block);
+    std::minstd_rand rng (4);
+    std::uniform_real_distribution<double> dist (-0.25, 0.25);
+    for (auto& x : noise)
+        x = dist (rng);
+
+    size_t pos = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            left[(size_t) i] = noise[pos + (size_t) (2 * i)];
+            right[(size_t) i] = noise[pos + (size_t) (2 * i + 1)];
+        }
+        pos = (pos + 2 * block) % (noise.size() - 2 * block);
+        algorithm->processBlock (left.data(), right.data(), block);
+        benchmark::DoNotOptimize (left.data());
+    }
+    // CPU seconds per second of audio, in percent.
+    state.counters["cpu_%"] = benchmark::Counter ((double) block / rate / 100.0,
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // JUCE's FFT as the convolutions use it (real-only forward and inverse), to compare engines.
 void benchFft (benchmark::State& state)
 {
@@ -297,6 +340,14 @@ int main (int argc, char** argv)
         ->UseManualTime()
         ->Iterations (200)
         ->Unit (benchmark::kMicrosecond);
+
+    for (const int type : { 0, 1, 2 })
+        for (const int rate : { 48000, 96000 })
+            benchmark::RegisterBenchmark (("reverb/algorithm/" + std::string (type == 0 ? "plate" : type == 1 ? "hall" : "spring") + "/"
+                                           + std::to_string (rate)).c_str(),
+                                          benchAlgorithm)
+                ->Args ({ type, rate })
+                ->Unit (benchmark::kMicrosecond);
 
     for (const Scene scene : chain_scenes::allScenes)
         for (const int rate : { 44100, 48000, 96000 })

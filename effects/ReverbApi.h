@@ -12,6 +12,12 @@ public:
 
     virtual void init (float sampleRate) = 0;
     virtual void process (double& left, double& right) = 0;
+    // The same as process on each pair of samples in turn, in place.
+    virtual void processBlock (double* left, double* right, int numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            process (left[i], right[i]);
+    }
     virtual void setTime (float seconds) = 0;
     virtual void setSize (float percent) = 0;
     virtual void setDamp (float hertz) = 0;

@@ -269,6 +269,40 @@ TEST (ReverbAlgorithms, SizesAreHeldToWhatTheSectionSends)
     }
 }
 
+// Blocks of any size, including ones longer than the spring's dispersion chunk, give bit for
+// bit what one sample at a time gives, while the size glides.
+TEST (ReverbAlgorithms, BlocksMatchSampleBySample)
+{
+    for (const auto& a : algorithms)
+    {
+        auto single = a.make();
+        configure (*single, 48000.0, 2.0f, 40.0f, 9000.0f, 50.0f);
+        std::vector<double> l1 (9000), r1 (9000);
+        std::uint32_t seed = 7;
+        for (size_t i = 0; i < l1.size(); ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            l1[i] = (double) (seed >> 8) / 16777216.0 - 0.5;
+            r1[i] = 0.5 - l1[i] * l1[i];
+        }
+        auto l2 = l1, r2 = r1;
+        for (size_t i = 0; i < l1.size(); ++i)
+            single->process (l1[i], r1[i]);
+
+        auto blocks = a.make();
+        configure (*blocks, 48000.0, 2.0f, 40.0f, 9000.0f, 50.0f);
+        const int sizes[] = { 1, 3, 256, 300, 1000, 64 };
+        for (size_t start = 0, k = 0; start < l2.size(); ++k)
+        {
+            const int n = std::min (sizes[k % std::size (sizes)], (int) (l2.size() - start));
+            blocks->processBlock (l2.data() + start, r2.data() + start, n);
+            start += (size_t) n;
+        }
+        ASSERT_EQ (l1, l2) << a.name;
+        ASSERT_EQ (r1, r2) << a.name;
+    }
+}
+
 TEST (ReverbAlgorithms, SpringCombFeedbackFollowsTimeAndSize)
 {
     ReverbSpring spring;
