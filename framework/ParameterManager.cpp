@@ -486,9 +486,16 @@ void ParameterManager::handleAsyncUpdate()
     if (audioThreadId.load (std::memory_order_relaxed) != nullptr)
         return;
 
+    // Announcing an id here queues it again (this is not the audio thread), so only the ids
+    // that were waiting when the drain began are taken; the re-queued ones wait for the audio
+    // thread.
+    juce::StringArray waiting;
     juce::String id;
-    while (otherThreadFifo.readFromFIFO (&id, 1) == 1)
-        parameterChanged (id, getValue (id));
+    while (waiting.size() < UpdateFifo::capacity && otherThreadFifo.readFromFIFO (&id, 1) == 1)
+        waiting.add (id);
+
+    for (const auto& waitingId : waiting)
+        parameterChanged (waitingId, getValue (waitingId));
 }
 
 void ParameterManager::dispatchPendingChanges()
