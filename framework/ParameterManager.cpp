@@ -17,56 +17,6 @@ const juce::Identifier valueProperty { "value" };
 } // namespace
 
 //==============================================================================
-void ParameterManager::LockedListeners::add (Listener* l)
-{
-    const juce::ScopedLock sl (lock);
-    if (l != nullptr)
-        listeners.addIfNotAlreadyThere (l);
-}
-
-void ParameterManager::LockedListeners::remove (Listener* l)
-{
-    const juce::ScopedLock sl (lock);
-    const auto index = listeners.indexOf (l);
-    if (index < 0)
-        return;
-
-    listeners.remove (index);
-    for (int i = 0; i < numActive; ++i)
-        if (*activeIndices[i] >= index)
-            --*activeIndices[i];
-}
-
-void ParameterManager::LockedListeners::call (const juce::String& id, float value)
-{
-    const juce::ScopedLock sl (lock);
-    callHoldingLock (id, value);
-}
-
-bool ParameterManager::LockedListeners::tryCall (const juce::String& id, float value)
-{
-    const juce::ScopedTryLock sl (lock);
-    if (! sl.isLocked())
-        return false;
-    callHoldingLock (id, value);
-    return true;
-}
-
-void ParameterManager::LockedListeners::callHoldingLock (const juce::String& id, float value)
-{
-    int index = 0;
-    const bool tracked = numActive < maxNestedCalls;
-    if (tracked)
-        activeIndices[numActive++] = &index;
-
-    for (; index < listeners.size(); ++index)
-        listeners.getUnchecked (index)->parameterChanged (id, value);
-
-    if (tracked)
-        --numActive;
-}
-
-//==============================================================================
 ParameterManager::~ParameterManager()
 {
     cancelPendingUpdate();
@@ -455,10 +405,11 @@ void ParameterManager::parameterChanged (const juce::String& id, float value)
 
     // The audio thread never waits for a listener list that another thread is using.
     const bool onAudioThread = isAudioThread();
+    const auto notify = [&id, value] (Listener& l) { l.parameterChanged (id, value); };
     if (onAudioThread)
-        listeners->second.tryCall (id, value);
+        listeners->second.tryCall (notify);
     else
-        listeners->second.call (id, value);
+        listeners->second.call (notify);
 
     const auto& key = listeners->first;
     if (onAudioThread)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderedListenerList.h"
 #include "ParamData.h"
 #include "UpdateFifo.h"
 
@@ -33,27 +34,10 @@ public:
         virtual void parameterChanged (const juce::String& id, float value) = 0;
     };
 
-    /** The listeners of one id, called in the order they were added. Adding or removing during a
-        call is safe; a removed listener is skipped by the calls in progress. */
-    struct LockedListeners
-    {
-        juce::CriticalSection lock;
-        juce::Array<Listener*> listeners;
-
-        void add (Listener* l);
-        void remove (Listener* l);
-        void call (const juce::String& id, float value);
-        /** As call, but gives up at once when another thread holds the list (the audio
-            thread's repeat of a change those listeners have already heard). */
-        bool tryCall (const juce::String& id, float value);
-
-    private:
-        void callHoldingLock (const juce::String& id, float value);
-
-        static constexpr int maxNestedCalls = 16;
-        int* activeIndices[maxNestedCalls] {};
-        int numActive = 0;
-    };
+    /** The listeners of one id, called in the order they were added; adding or removing during
+        a call is safe. The audio thread only tries the lock (tryCall): it never waits for a list
+        that another thread is using, whose listeners have already heard the change. */
+    using LockedListeners = OrderedListenerList<Listener>;
 
     struct LinkInfo
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrderedListenerList.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -140,8 +142,6 @@ protected:
     virtual void launchChooser (ChooserKind kind, std::function<void (const juce::File&)> onResult);
 
 private:
-    using ListenerArray = juce::Array<PresetManagerListener*, juce::CriticalSection>;
-
     // What a call posted to the message thread holds instead of the manager itself.
     struct Lifetime
     {
@@ -162,7 +162,7 @@ private:
     std::function<bool (const juce::File&)> presetFilter;
     juce::AudioProcessor& processor;
     ParameterManager& parameterManager;
-    juce::ListenerList<PresetManagerListener, ListenerArray> listeners;
+    OrderedListenerList<PresetManagerListener> listeners;
     juce::ReadWriteLock categoryLock;
     std::map<juce::Identifier, Category, CustomComparator> categories;
     ChooserSettings saveChooserSettings, loadChooserSettings;

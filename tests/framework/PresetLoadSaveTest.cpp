@@ -1,5 +1,8 @@
 #include "PresetTestSupport.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -114,6 +117,59 @@ TEST_F (PresetTest, ANewListenerHearsTheCurrentPresetAtOnce)
     ASSERT_EQ (changes.size(), 2u);
     EXPECT_EQ (changes[0].file, warm);
     m.removeListener (&listener);
+}
+
+TEST_F (PresetTest, ListenersAreCalledInRegistrationOrder)
+{
+    // Each call is recorded as (kind, tag): 'c' presetChanged, 'l' presetListChanged.
+    using Calls = std::vector<std::pair<char, int>>;
+    struct Tagged : ondrix::PresetManager::PresetManagerListener
+    {
+        Tagged (int t, Calls& o) : tag (t), out (o) {}
+        void presetChanged (const Preset&) override
+        {
+            out.emplace_back ('c', tag);
+            if (removeFrom != nullptr)
+                std::exchange (removeFrom, nullptr)->removeListener (this);
+        }
+        void presetListChanged() override { out.emplace_back ('l', tag); }
+        int tag;
+        Calls& out;
+        PresetManager* removeFrom = nullptr;
+    };
+    const auto firstThree = [] (const Calls& c) { return Calls (c.begin(), c.begin() + std::min<size_t> (3, c.size())); };
+    const Calls changedInOrder { { 'c', 1 }, { 'c', 2 }, { 'c', 3 } };
+
+    const auto a = writePreset ("Rock/A.ond");
+    const auto b = writePreset ("Rock/B.ond");
+    auto& m = makeManager();
+    Calls calls;
+    Tagged first (1, calls), second (2, calls), third (3, calls);
+    m.addListener (&first);
+    m.addListener (&second);
+    m.addListener (&third);
+    EXPECT_EQ (calls, changedInOrder);
+
+    calls.clear();
+    ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
+    EXPECT_EQ (firstThree (calls), changedInOrder);
+
+    // The second removes itself while it is being called: the third is still called.
+    second.removeFrom = &m;
+    calls.clear();
+    ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
+    EXPECT_EQ (firstThree (calls), changedInOrder);
+
+    // The posted list change reaches the two that are left, in order.
+    b.deleteFile();
+    calls.clear();
+    ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
+    ASSERT_TRUE (pumpUntil ([&] { return std::count (calls.begin(), calls.end(), std::make_pair ('l', 3)) > 0; }, 2000));
+    Calls listChanges;
+    std::copy_if (calls.begin(), calls.end(), std::back_inserter (listChanges), [] (auto c) { return c.first == 'l'; });
+    EXPECT_EQ (listChanges, (Calls { { 'l', 1 }, { 'l', 3 } }));
+    m.removeListener (&first);
+    m.removeListener (&third);
 }
 
 TEST_F (PresetTest, ListChangeIsPostedOnlyWhenTheScanChangedSomething)
