@@ -98,6 +98,8 @@ public:
     int getNumCategories() const;
     juce::StringArray getCategoryNames() const;
     void incrementPreset (bool next);
+    /** How many times the folder tree has been walked (search) since construction. */
+    int getFolderScanCount() const noexcept;
 
     void addListener (PresetManagerListener* listener);
     void removeListener (PresetManagerListener* listener);
@@ -111,6 +113,8 @@ public:
         are kept. */
     bool savePreset (const juce::File& file);
     void setCurrentPreset (const juce::File& file, const juce::String& category);
+    /** Walks the folder tree, drops the presets whose files have gone and posts the
+        notifications. */
     void rescanAndUpdate();
     Preset getCurrentPreset() const;
 
@@ -156,6 +160,12 @@ private:
     juce::ValueTree writeCurrentPresetRecord (const juce::String& path, const juce::String& category);
     void followCurrentPresetRecord (const juce::ValueTree& record);
     bool isAcceptedFile (const juce::File& file) const;
+    bool addToCatalogue (const Preset& preset);
+    bool isListed (const Preset& preset) const;
+    // Drops presets whose files have gone; posts the notifications when anything was added
+    // before (added) or is dropped now.
+    void dropVanished (bool added);
+    void postListChanged();
     void setCurrentPresetValue (const Preset& preset);
     void notifyPresetChanged();
 
@@ -176,6 +186,7 @@ private:
     juce::String presetExtension;
     juce::String defaultPresetName;
     std::shared_ptr<Lifetime> lifetime;
+    std::atomic<int> folderScans { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };
