@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -161,16 +159,12 @@ TEST_F (PreferencesTest, ShortWriteFailsAndKeepsTheOldFile)
     const auto oldSize = file.getSize();
     const auto longText = juce::String::repeatedString ("x", 500);
 
-    rlimit previous {};
-    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 64;
-    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
-    prefs.setProperty ("name", longText); // written at once, without a thread
-    const bool saved = prefs.save();
-    ::setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    bool saved = true;
+    ASSERT_TRUE (testing_support::withFileSizeLimit (64, [&]
+    {
+        prefs.setProperty ("name", longText); // written at once, without a thread
+        saved = prefs.save();
+    }));
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (file.getSize(), oldSize);

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
-#include <csignal>
-#include <sys/resource.h>
+
 #include <sys/stat.h>
 
 using testing_support::pumpMessages;
@@ -436,15 +435,8 @@ TEST_F (PresetTest, FailedWriteKeepsTheOldFileAndTheCurrentPreset)
     const auto recordBefore = currentPresetRecord().createCopy();
 
     // A file-size limit below the blob's size fails the write as a full disk would.
-    rlimit previous {};
-    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 16;
-    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
-    const bool saved = m.savePreset (existing);
-    ::setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    bool saved = true;
+    ASSERT_TRUE (testing_support::withFileSizeLimit (16, [&] { saved = m.savePreset (existing); }));
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (fileBytes (existing), oldContent);
