@@ -2,7 +2,9 @@
 
 #include "StateBlobReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace ondrix
 {
@@ -301,8 +303,76 @@ void ParameterManager::setLinkDelta (LinkInfo& link, float value) const
     link.delta = value;
 }
 
+void ParameterManager::addStateProperty (const juce::Identifier& name)
+{
+    declaredProperties.addIfNotAlreadyThere (name);
+}
+
+void ParameterManager::addStateChildType (const juce::Identifier& type)
+{
+    declaredChildTypes.addIfNotAlreadyThere (type);
+}
+
+void ParameterManager::keepDefinedParts (juce::ValueTree& tree) const
+{
+    const auto keepOnly = [] (juce::ValueTree& child, const juce::Identifier& first, const juce::Identifier& second)
+    {
+        child.removeAllChildren (nullptr);
+        for (int i = child.getNumProperties(); --i >= 0;)
+        {
+            const auto name = child.getPropertyName (i);
+            if (name != first && name != second)
+                child.removeProperty (name, nullptr);
+        }
+    };
+
+    for (int i = tree.getNumProperties(); --i >= 0;)
+    {
+        const auto name = tree.getPropertyName (i);
+        const bool isLinkOffset = std::any_of (links.begin(), links.end(),
+                                               [&name] (const LinkInfo& l) { return name.toString() == l.ids[2] + "_delta"; });
+        if (! declaredProperties.contains (name) && ! isLinkOffset)
+            tree.removeProperty (name, nullptr);
+    }
+
+    std::set<juce::String> paramIds;
+    juce::Array<juce::Identifier> declaredChildrenSeen;
+    for (int i = 0; i < tree.getNumChildren();)
+    {
+        auto child = tree.getChild (i);
+        bool keep = false;
+
+        if (child.hasType (paramType))
+        {
+            const auto id = child[idProperty].toString();
+            const auto record = parameters.find (id);
+            keep = record != parameters.end() && paramIds.insert (id).second;
+            if (keep)
+                keepOnly (child, idProperty, valueProperty);
+        }
+        else if (child.hasType (hiddenParamType))
+        {
+            // Kept even when it names no parameter: such a child ends the reading of the ones
+            // after it (valueTreeRedirected).
+            keep = true;
+            keepOnly (child, paramNameProperty, paramValProperty);
+        }
+        else if (declaredChildTypes.contains (child.getType()))
+        {
+            keep = declaredChildrenSeen.addIfNotAlreadyThere (child.getType());
+        }
+
+        if (keep)
+            ++i;
+        else
+            tree.removeChild (i, nullptr);
+    }
+}
+
 void ParameterManager::sanitiseState (juce::ValueTree& tree) const
 {
+    keepDefinedParts (tree);
+
     for (auto child : tree)
     {
         const bool isParam = child.hasType (paramType);

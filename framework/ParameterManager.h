@@ -69,9 +69,24 @@ public:
     void loadLinkDeltas();
     void setLinkDelta (LinkInfo& link, float value) const;
 
-    /** Replaces non-finite values in a state tree's "PARAM" and "hidden_param" children by the
-        parameters' current values, so a damaged blob can never set one. */
+    /** Makes a state tree read from outside safe to apply: keeps only the parts the state
+        defines (keepDefinedParts) and replaces non-finite values in its "PARAM" and
+        "hidden_param" children by the parameters' current values, so a damaged blob can never
+        set one. */
     void sanitiseState (juce::ValueTree& tree) const;
+
+    /** Declares a root property, or a type of root child, that another part of the plug-in keeps
+        in the state tree (the editor scale, the current preset), so that restored trees keep
+        it. Declare before any state is restored. */
+    void addStateProperty (const juce::Identifier& name);
+    void addStateChildType (const juce::Identifier& type);
+
+    /** Drops from a state tree what the state does not define, so a blob's junk is neither
+        applied nor saved again: root properties other than the declared ones and the links'
+        offsets; root children other than "PARAM" children naming a parameter (the first for
+        each id), "hidden_param" children and the first child of each declared type; and,
+        inside "PARAM" and "hidden_param" children, every child and every other property. */
+    void keepDefinedParts (juce::ValueTree& tree) const;
 
     /** Brings the tree's "hidden_param" children up to the internal values (before a save). */
     void writeHiddenValuesToState();
@@ -122,6 +137,7 @@ private:
     // Each host parameter's raw value, looked up once at registration.
     std::map<juce::String, std::atomic<float>*> rawValues;
     juce::String stateType;
+    juce::Array<juce::Identifier> declaredProperties, declaredChildTypes;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterManager)
 };

@@ -123,6 +123,7 @@ PresetManager::PresetManager (juce::AudioProcessor& p,
         lastDefaultName() = defaultName;
     }
 
+    parameterManager.addStateChildType (CurrentPresetTreeId);
     stateTree().addListener (this);
 
     const auto userFolder = presetRoot.getChildFile (UserCat.toString());

@@ -82,6 +82,7 @@ OndrixAudioProcessor::OndrixAudioProcessor()
 
     fillParameterRecords();
     parameterManager.registerParameters (recordsInRegistrationOrder(), *this, k_stateId);
+    parameterManager.addStateProperty (SessionState::scaleProperty);
 
     presetManager = std::make_unique<ondrix::PresetManager> (*this, parameterManager, getPresetRootDirectory(),
                                                              juce::String (Config::PRESET_EXTENSION), nullptr,
