@@ -516,7 +516,6 @@ void PresetManager::rescanAndUpdate()
 
 void PresetManager::dropVanished (bool added)
 {
-
     std::vector<std::pair<juce::Identifier, juce::Identifier>> vanished;
     {
         const juce::ScopedReadLock lock (categoryLock);
