@@ -27,6 +27,7 @@ if(NOT WIN32)
 endif()
 
 get_target_property(EMBERWICK_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+include(cmake/JucePatches.cmake)
 
 # Debian's JUCE carries no zlib, libpng or libjpeg of its own: on Linux it links the system's;
 # the Windows cross-build links static copies built by scripts/build-windows-deps.sh.

@@ -39,6 +39,7 @@ juce_add_plugin(Emberwick
 
 # Debian's JUCE writes the product name as the LV2 URI; hosts need an absolute one.
 target_compile_definitions(Emberwick PUBLIC JucePlugin_LV2URI="${EMBERWICK_LV2_URI}")
+emberwick_use_patched_juce(Emberwick)
 
 set(_juce_module_targets)
 foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
