@@ -38,7 +38,8 @@ juce_add_plugin(Emberwick
     DESCRIPTION "Drive, cabinet, reverb and ducking in one strip")
 
 # Debian's JUCE writes the product name as the LV2 URI; hosts need an absolute one.
-target_compile_definitions(Emberwick PUBLIC JucePlugin_LV2URI="${EMBERWICK_LV2_URI}")
+target_compile_definitions(Emberwick PUBLIC JucePlugin_LV2URI="${EMBERWICK_LV2_URI}"
+    JucePlugin_LV2License="http://spdx.org/licenses/GPL-3.0-only")
 emberwick_use_patched_juce(Emberwick)
 
 set(_juce_module_targets)

@@ -22,4 +22,10 @@ TEST (Lv2Metadata, NumbersOfFloatParametersAreWrittenAsDecimals)
     }
     EXPECT_GT (seen, 46 * 3);
 }
+
+TEST (Lv2Metadata, ThePluginNamesItsLicence)
+{
+    const auto ttl = juce::File (EMBERWICK_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (ttl.contains ("doap:license <http://spdx.org/licenses/GPL-3.0-only>"));
+}
 #endif
