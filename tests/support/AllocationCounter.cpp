@@ -3,13 +3,19 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define EMBERWICK_COUNT_MALLOC 0
-#else
+// malloc is replaced on Linux (glibc), outside the sanitizers, whose runtimes own it.
+#if defined(__linux__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
  #define EMBERWICK_COUNT_MALLOC 1
+#else
+ #define EMBERWICK_COUNT_MALLOC 0
 #endif
 
-#define EMBERWICK_EXPORT __attribute__ ((visibility ("default")))
+// The replacements must be seen from the shared objects the process loads.
+#if defined(__linux__)
+ #define EMBERWICK_EXPORT __attribute__ ((visibility ("default")))
+#else
+ #define EMBERWICK_EXPORT
+#endif
 
 namespace
 {
