@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "Config.h"
+#include "ParameterManagerAttachment.h"
 #include "PluginProcessor.h"
 #include "ScopedChangeGesture.h"
 #include "Stylesheet.h"
@@ -256,23 +257,20 @@ OndrixEditorComponent::OndrixEditorComponent (OndrixAudioProcessor& p)
     saveButton.onClick = [this] { saveWindow.setVisible (true); };
 
     addChildComponent (windowCloser);
-    windowCloser.onClose = [this]
-    {
-        if (presetWindow.isVisible())
-            presetWindow.setVisible (false);
-    };
+    windowCloser.onClose = [this] { presetCombo.setBrowserShown (false); };
     addChildComponent (bypassComponent);
     addAndMakeVisible (powerButton);
     powerButton.onStateChange = [this] { bypassComponent.setVisible (! powerButton.getToggleState()); };
     powerButton.onClick = [this]
     {
-        if (presetWindow.isVisible())
-            presetWindow.setVisible (false);
+        if (presetWindow.isVisible() || windowCloser.isVisible())
+            presetCombo.setBrowserShown (false);
         applyPowerState();
     };
     addChildComponent (saveWindow);
 
     handleAsyncUpdate();
+    startTimer (ParameterManagerAttachment::pollIntervalMs);
     // The power button took its state from its attachment before its callbacks existed.
     applyPowerState();
 }
@@ -283,6 +281,7 @@ OndrixEditorComponent::~OndrixEditorComponent()
     for (const auto* id : { &p.powerPedalParam.id, &p.powerAmpParam.id, &p.powerDeskParam.id, &p.powerColorHiParam.id,
                             &p.powerColorLoParam.id, &p.powerVerbParam.id })
         parameterManager.removeParameterListener (*id, this);
+    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -301,16 +300,30 @@ std::array<OndrixEditorComponent::PowerRow, 6> OndrixEditorComponent::powerRows(
 void OndrixEditorComponent::installPowerClick (LabelledKnob& knob, const juce::String& powerId)
 {
     knob.knob.onPowerClick = [this, powerId]
-    { parameterManager.setValue (powerId, parameterManager.getValue (powerId) == 0.0f ? 1.0f : 0.0f); };
+    {
+        const ondrix::ScopedChangeGesture gesture (parameterManager, powerId);
+        parameterManager.setValue (powerId, parameterManager.getValue (powerId) == 0.0f ? 1.0f : 0.0f);
+    };
 }
 
 void OndrixEditorComponent::parameterChanged (const juce::String&, float)
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm != nullptr && mm->isThisTheMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        powerUpdatePending.store (false, std::memory_order_relaxed);
         handleAsyncUpdate();
-    else
-        triggerAsyncUpdate();
+        return;
+    }
+
+    // Any other thread, the audio thread included: only raise the flag. Posting a message
+    // would lock, may allocate and writes to a pipe.
+    powerUpdatePending.store (true, std::memory_order_release);
+}
+
+void OndrixEditorComponent::timerCallback()
+{
+    if (powerUpdatePending.exchange (false, std::memory_order_acquire))
+        handleAsyncUpdate();
 }
 
 void OndrixEditorComponent::handleAsyncUpdate()

@@ -9,34 +9,7 @@ namespace
 {
 using editor_test::DesktopClicker;
 using editor_test::EditorFixture;
-
-// Records the host's view of parameter changes: every change should arrive inside a gesture.
-struct GestureRecorder : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-    {
-        changed.insert (index);
-        if (open.count (index) == 0)
-            ungestured.insert (index);
-    }
-
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        open.insert (index);
-        ++begun[index];
-    }
-
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        open.erase (index);
-        ++ended[index];
-    }
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    std::set<int> open, changed, ungestured;
-    std::map<int, int> begun, ended;
-};
+using editor_test::GestureRecorder;
 
 struct EditorPresets : EditorFixture
 {
