@@ -46,6 +46,17 @@ double drawnShare (const juce::Image& image)
                 ++drawn;
     return drawn / (double) ((image.getWidth() / 2) * (image.getHeight() / 2));
 }
+
+// The brightest pixel of the picture where a child of the editor lies.
+float brightestOver (const juce::Image& image, juce::Component& window, juce::Component& child)
+{
+    const auto area = window.getLocalArea (&child, child.getLocalBounds()).getIntersection (image.getBounds());
+    float brightest = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            brightest = juce::jmax (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+    return brightest;
+}
 } // namespace
 
 TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
@@ -64,6 +75,14 @@ TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
 
     const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
     EXPECT_GT (drawnShare (image), 0.5);
+
+    if (c.scene == Scene::ampTabOpen)
+    {
+        // The picture shows what the user sees: the closed tabs faint beside the open one.
+        const auto open = brightestOver (image, window, content().ampTab);
+        for (auto* closed : { &content().pedalTab, &content().deskTab })
+            EXPECT_LT (brightestOver (image, window, *closed), 0.6f * open);
+    }
 
     const auto folder = juce::File (EMBERWICK_BINARY_DIR).getChildFile ("screenshots");
     folder.createDirectory();
