@@ -66,12 +66,23 @@ TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
     ASSERT_EQ (window.getWidth(), c.width);
     ASSERT_EQ (window.getHeight(), c.height);
 
+    auto& ui = content();
     if (c.scene == Scene::ampTabOpen)
-        content().ampTab.triggerClick();
+        ui.ampTab.triggerClick();
     if (c.scene == Scene::powerOff)
         set ("power", 0.0f);
-    // Let the meters fall to the silence they measure and the clicks arrive.
-    testing_support::pumpMessages (600);
+    // Wait for the click to arrive and for running meters to fall to the silence they measure
+    // (switched off, they keep the bar they had).
+    const auto settled = [&]
+    {
+        if (c.scene == Scene::ampTabOpen && ! ui.ampTabOpen)
+            return false;
+        for (auto* meter : { &ui.inMeterLeft, &ui.inMeterRight, &ui.outMeterLeft, &ui.outMeterRight })
+            if (meter->isEnabled() && meter->getBarBounds().getHeight() > 0.0f)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (testing_support::pumpUntil (settled, 5000));
 
     const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
     EXPECT_GT (drawnShare (image), 0.5);

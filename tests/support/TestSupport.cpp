@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace testing_support
 {
@@ -24,6 +26,13 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
         pumpMessages (5);
     }
     return true;
+}
+
+bool deliverPostedMessages (int timeoutMilliseconds)
+{
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+    return pumpUntil ([arrived] { return arrived->load(); }, timeoutMilliseconds);
 }
 
 std::vector<float> sine (double sampleRate, double frequency, double peakDb, int numSamples)
