@@ -57,6 +57,29 @@ float brightestOver (const juce::Image& image, juce::Component& window, juce::Co
             brightest = juce::jmax (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
     return brightest;
 }
+
+// How much darker a fader's track is than the strip beside it, along the upper part of the
+// track (clear of the dot and the value line at the default gain), in perceived brightness.
+float trackContrast (const juce::Image& image, juce::Component& window, juce::Component& fader)
+{
+    const auto brightness = [&] (juce::Point<float> at)
+    {
+        const auto p = window.getLocalPoint (&fader, at).roundToInt();
+        return image.getPixelAt (p.x, p.y).getPerceivedBrightness();
+    };
+    const auto centre = (float) fader.getWidth() / 2.0f;
+    float sum = 0.0f;
+    int n = 0;
+    for (float y = 15.0f; y < 60.0f; y += 3.0f, ++n)
+    {
+        float track = 1.0f;
+        for (float dx = -0.5f; dx <= 0.5f; dx += 0.25f)
+            track = juce::jmin (track, brightness ({ centre + dx, y }));
+        const auto beside = (brightness ({ centre - 2.5f, y }) + brightness ({ centre + 2.5f, y })) / 2.0f;
+        sum += beside - track;
+    }
+    return sum / (float) n;
+}
 } // namespace
 
 TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
@@ -86,6 +109,11 @@ TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
 
     const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
     EXPECT_GT (drawnShare (image), 0.5);
+
+    // The faders read as faders: their tracks stand out as grooves from the meter bays (under
+    // the power overlay, at half the brightness).
+    for (auto* fader : { &ui.input.slider, &ui.output.slider })
+        EXPECT_GT (trackContrast (image, window, *fader), c.scene == Scene::powerOff ? 0.025f : 0.05f);
 
     if (c.scene == Scene::ampTabOpen)
     {
