@@ -1,6 +1,6 @@
 #include "PresetUiTestSupport.h"
 
-#include "ParentColour.h"
+#include "ui/ParentColour.h"
 #include "PluginLookAndFeel.h"
 #include "PresetNameValidator.h"
 #include "SaveWindow.h"
@@ -159,9 +159,9 @@ TEST (ParentColour, FallsBackToTheComponentWithoutAParent)
     parent.setColour (ondrix::OndrixLookAndFeel::presetFieldTextColourId, juce::Colours::red);
     child.setColour (ondrix::OndrixLookAndFeel::presetFieldTextColourId, juce::Colours::blue);
 
-    EXPECT_EQ (findColourThroughParent (child, ondrix::OndrixLookAndFeel::presetFieldTextColourId), juce::Colours::blue);
+    EXPECT_EQ (ondrix::findParentColour (child, ondrix::OndrixLookAndFeel::presetFieldTextColourId), juce::Colours::blue);
     parent.addChildComponent (child);
-    EXPECT_EQ (findColourThroughParent (child, ondrix::OndrixLookAndFeel::presetFieldTextColourId), juce::Colours::red);
+    EXPECT_EQ (ondrix::findParentColour (child, ondrix::OndrixLookAndFeel::presetFieldTextColourId), juce::Colours::red);
 }
 
 TEST (PresetFieldAlone, DrawsWithoutAParent)
