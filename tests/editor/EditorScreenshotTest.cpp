@@ -1,5 +1,6 @@
 // Renders the editor at its three characteristic scales into PNGs under the build folder
-// (screenshots/editor-scale-*.png) for a reviewer to look at.
+// (screenshots/editor-scale-*.png) for a reviewer to look at; the one at the default scale is
+// the README's picture (docs/editor.png).
 #include "EditorTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -133,6 +134,14 @@ TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
     EXPECT_GT (file.getSize(), 0);
+
+    // The README shows this picture at the default scale, from docs/.
+    if (c.scene == Scene::plain && c.scale == 1.5)
+    {
+        const auto shown = juce::ImageFileFormat::loadFrom (juce::File (EMBERWICK_SOURCE_DIR).getChildFile ("docs/editor.png"));
+        EXPECT_EQ (shown.getBounds(), image.getBounds());
+        EXPECT_TRUE (juce::File (EMBERWICK_SOURCE_DIR).getChildFile ("README.md").loadFileAsString().contains ("](docs/editor.png)"));
+    }
     std::cout << "[ screenshot ] " << file.getFullPathName() << std::endl;
 }
 
