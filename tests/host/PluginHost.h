@@ -15,6 +15,10 @@ const char* formatName (Format format);
 // Creates a fresh instance of the built plug-in, or null with the reason in error.
 std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error);
 
+// The plug-in's own state blob, taken out of the host's state of the instance (empty when the
+// host's state does not have the expected shape).
+juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instance);
+
 // The formats this build hosts.
 std::vector<Format> hostedFormats();
 
