@@ -3,6 +3,7 @@
 #include "StateBlobReader.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ondrix
 {
@@ -365,14 +366,26 @@ void ParameterManager::sanitiseState (juce::ValueTree& tree) const
             continue;
 
         const auto value = (double) child[valueKey];
-        if (std::isfinite (value))
+        if (std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max())
             continue;
 
         const auto id = child[isParam ? idProperty : paramNameProperty].toString();
-        if (parameters.find (id) != parameters.end())
-            child.setProperty (valueKey, (double) getValue (id), nullptr);
-        else
+        const auto record = parameters.find (id);
+        if (record == parameters.end())
+        {
             child.removeProperty (valueKey, nullptr);
+        }
+        else if (std::isfinite (value))
+        {
+            // Past the range, as any value beyond it is taken.
+            auto* p = getParam (id);
+            const auto& range = p != nullptr ? p->getNormalisableRange() : record->second.range;
+            child.setProperty (valueKey, (double) (value > 0.0 ? range.end : range.start), nullptr);
+        }
+        else
+        {
+            child.setProperty (valueKey, (double) getValue (id), nullptr);
+        }
     }
 }
 

@@ -86,7 +86,8 @@ public:
     void setLinkDelta (LinkInfo& link, float value) const;
 
     /** Replaces non-finite values in a state tree's "PARAM" and "hidden_param" children by the
-        parameters' current values, so a damaged blob can never set one. */
+        parameters' current values, so a damaged blob can never set one; a finite value too large
+        for a float becomes the end of the parameter's range that it lies beyond. */
     void sanitiseState (juce::ValueTree& tree) const;
 
     /** Brings the tree's "hidden_param" children up to the internal values (before a save). */

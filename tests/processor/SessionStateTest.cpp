@@ -34,6 +34,11 @@ void onHostThread (std::function<void()> fn)
     t.join();
 }
 
+void restore (juce::AudioProcessor& p, const juce::MemoryBlock& blob)
+{
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
 struct SessionStateTest : ::testing::Test
 {
     OndrixAudioProcessor processor;
@@ -195,4 +200,52 @@ TEST (SessionStateConcurrent, HostThreadCallsDoNotOverlapMessageThreadChanges)
 
     EXPECT_EQ (validBlobs.load(), 200);
     EXPECT_TRUE (treeOf (stateOf (processor)).hasType ("Emberwick_state"));
+}
+
+// A value too large for a float is taken as lying past its parameter's range, whichever thread
+// restores it and whether it comes in a session or a preset.
+TEST (SessionRestore, AFiniteValueBeyondAFloatTakesTheEndOfTheRangeOnEveryPath)
+{
+    const auto user = OndrixAudioProcessor::getPresetRootDirectory().getChildFile ("User");
+    enum class Path { messageThread, hostThread, preset };
+
+    for (const auto path : { Path::messageThread, Path::hostThread, Path::preset })
+    {
+        for (const double huge : { 1.0e300, -1.0e300 })
+        {
+            SCOPED_TRACE (juce::String ((int) path) + " " + juce::String (huge));
+            OndrixAudioProcessor processor;
+            auto& pm = processor.parameterManager;
+            pm.setValue ("input_gain", 3.0f);
+            pm.setValue ("reverb_type", 1.0f);
+            pm.setValue ("oversampling", 1.0f);
+
+            auto tree = treeOf (stateOf (processor));
+            for (const auto* id : { "input_gain", "reverb_type" })
+                tree.getChildWithProperty ("id", id).setProperty ("value", huge, nullptr);
+            tree.getChildWithProperty ("param_name", "oversampling").setProperty ("param_val", huge, nullptr);
+            const auto blob = state_blob_cases::streamOf (tree);
+
+            if (path == Path::messageThread)
+                restore (processor, blob);
+            else if (path == Path::hostThread)
+                onHostThread ([&] { restore (processor, blob); });
+            else
+            {
+                const auto file = user.getChildFile ("Huge.ond");
+                ASSERT_TRUE (user.createDirectory());
+                ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+                ASSERT_TRUE (processor.presetManager->loadPreset ({ file, "User" }));
+                file.deleteFile();
+            }
+
+            for (const auto* id : { "input_gain", "reverb_type" })
+            {
+                const auto& range = pm.getParam (id)->getNormalisableRange();
+                EXPECT_FLOAT_EQ (pm.getValue (id), huge > 0 ? range.end : range.start) << id;
+            }
+            const auto& hiddenRange = pm.getParameters().at ("oversampling").range;
+            EXPECT_FLOAT_EQ (pm.getValue ("oversampling"), huge > 0 ? hiddenRange.end : hiddenRange.start);
+        }
+    }
 }
