@@ -299,7 +299,7 @@ void ParameterManager::endChangeGesture (const juce::String& id) const
 }
 
 //==============================================================================
-bool ParameterManager::loadPresetState (const void* data, int sizeInBytes)
+bool ParameterManager::loadPresetState (const void* data, int sizeInBytes, const std::map<juce::String, float>& held)
 {
     if (data == nullptr || sizeInBytes <= 0 || valueTreeState == nullptr)
         return false;
@@ -309,6 +309,28 @@ bool ParameterManager::loadPresetState (const void* data, int sizeInBytes)
         return false;
 
     sanitiseState (tree);
+
+    // The values kept through the load go into the tree first, so the host never sees the
+    // preset's value of such a parameter before the kept one is put back.
+    auto kept = held;
+    for (const auto& [id, record] : parameters)
+        if (! record.followsPresets)
+            kept.try_emplace (id, currentValues.at (id).load (std::memory_order_relaxed));
+
+    for (const auto& [id, value] : kept)
+    {
+        if (getParam (id) == nullptr)
+            continue;
+        bool found = false;
+        for (auto child : tree)
+            if (child.hasType (paramType) && child[idProperty].toString() == id)
+            {
+                child.setProperty (valueProperty, value, nullptr);
+                found = true;
+            }
+        if (! found)
+            tree.appendChild (juce::ValueTree (paramType, { { idProperty, id }, { valueProperty, value } }), nullptr);
+    }
 
     const bool wasLoadingPreset = loadingPreset.load();
     const bool wasLoadingState = loadingState.load();
@@ -322,13 +344,16 @@ bool ParameterManager::loadPresetState (const void* data, int sizeInBytes)
     loadingState = wasLoadingState;
     loadingPreset = wasLoadingPreset;
 
-    for (const auto& [id, record] : parameters)
-        if (! record.followsPresets)
-            setValue (id, currentValues.at (id).load (std::memory_order_relaxed));
+    for (const auto& [id, value] : kept)
+    {
+        auto* p = getParam (id);
+        if (p == nullptr || p->getValue() != p->convertTo0to1 (value))
+            setValue (id, value);
+    }
 
     for (const auto& [id, record] : parameters)
     {
-        if (record.exposedToHost || ! record.followsPresets)
+        if (record.exposedToHost || ! record.followsPresets || kept.count (id) != 0)
             continue;
         const auto child = valueTreeState->state.getChildWithProperty (idProperty, id);
         if (child.isValid() && child.hasProperty (valueProperty))

@@ -80,8 +80,10 @@ public:
     void endChangeGesture (const juce::String& id) const;
 
     /** Applies a preset blob. Only a well-formed tree of the state type is applied; anything else
-        leaves the state as it was and returns false. */
-    bool loadPresetState (const void* data, int sizeInBytes);
+        leaves the state as it was and returns false. The parameters that do not follow presets
+        keep the audio thread's last view of them, and those named in `held` the value given
+        there; neither is announced with the preset's value on the way. */
+    bool loadPresetState (const void* data, int sizeInBytes, const std::map<juce::String, float>& held = {});
     void loadLinkDeltas();
     void setLinkDelta (LinkInfo& link, float value) const;
 

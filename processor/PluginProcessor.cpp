@@ -4,6 +4,7 @@
 #include "ParameterText.h"
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -314,13 +315,13 @@ void OndrixAudioProcessor::applyPreset (const void* data, int sizeInBytes)
     const auto mix = parameterManager.getValue (mixParam.id);
     const auto lock = parameterManager.getValue (mixLockParam.id);
 
-    if (! parameterManager.loadPresetState (data, sizeInBytes))
-        return;
-
     // The lock keeps its value from before the load, not the audio thread's last view of it.
-    parameterManager.setValue (mixLockParam.id, lock);
+    std::map<juce::String, float> held { { mixLockParam.id, lock } };
     if (lock > 0.5f)
-        parameterManager.setValue (mixParam.id, mix);
+        held.emplace (mixParam.id, mix);
+
+    if (! parameterManager.loadPresetState (data, sizeInBytes, held))
+        return;
 
     if (scale.isVoid())
         state.removeProperty (SessionState::scaleProperty, nullptr);
