@@ -442,10 +442,12 @@ void ParameterManager::writeHiddenValuesToState()
 
 void ParameterManager::valueTreeRedirected (juce::ValueTree&)
 {
-    if (valueTreeState == nullptr)
-        return;
+    if (valueTreeState != nullptr)
+        applyHiddenValues (valueTreeState->state);
+}
 
-    auto& tree = valueTreeState->state;
+void ParameterManager::applyHiddenValues (const juce::ValueTree& tree)
+{
     for (int i = 0; i < tree.getNumChildren(); ++i)
     {
         const auto child = tree.getChild (i);

@@ -103,6 +103,10 @@ public:
     void handleAsyncUpdate() override;
     void valueTreeRedirected (juce::ValueTree&) override;
 
+    /** Sets the internal values from a state tree's "hidden_param" children, as a replaced state
+        tree is read. */
+    void applyHiddenValues (const juce::ValueTree& tree);
+
     /** The audio thread's part of change delivery, run at the start of every block: records the
         audio thread, re-announces the ids changed elsewhere and calls each changed parameter's
         `onChange` once with its current value. */

@@ -4,8 +4,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
-#include <map>
 #include <memory>
 
 /**
@@ -18,19 +16,21 @@
     - writing takes a copy of the tree's last settled shape (kept up to date from the owning
       thread under a lock that guards nothing else) and fills in the parameter values as they
       are at the call, read from their atomics;
-    - restoring sets every parameter at once from the blob and hands the tree itself to the
-      owning thread, which swaps it in; until then a blob written elsewhere is the restored one.
-      Swapping the tree in writes its values into the parameters, so a host change landing
-      meanwhile is noted and put back afterwards. A host may destroy the plug-in on its own
-      thread: destruction waits for a swap in progress, and a later one finds nothing to do.
+    - restoring sets every parameter from the blob on the calling thread, so the restore wins
+      over every change made before it and each parameter reads its restored value when the call
+      returns. The rest of the tree (preset record, editor scale) is handed to the owning
+      thread, which swaps it in without the parameter and internal-value children: the
+      parameters keep whatever they hold then, and the swap never sets one (so it never calls
+      the host from that thread). Until then a blob written elsewhere is the restored one. A host may
+      destroy the plug-in on its own thread: destruction waits for a swap in progress, and a
+      later one finds nothing to do.
     The only locks taken on the host's thread are that leaf lock and, when it destroys the
     plug-in, the swap's (held by nothing else then), so no lock order against JUCE's own can arise.
 
     Every blob from outside goes through the bounded reader first; only a complete tree of the
     state type is applied, and a non-finite value never reaches a parameter or the editor scale.
 */
-class SessionState : private juce::ValueTree::Listener,
-                     private juce::AudioProcessorValueTreeState::Listener
+class SessionState : private juce::ValueTree::Listener
 {
 public:
     static const juce::Identifier scaleProperty;
@@ -54,8 +54,6 @@ private:
     void refreshMirror();
 
     void swapInPendingTree();
-    bool putBackHostChanges();
-    void parameterChanged (const juce::String& id, float value) override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { refreshMirror(); }
@@ -69,15 +67,7 @@ private:
     juce::CriticalSection mirrorLock;
     juce::ValueTree mirror;       // a private copy of the live tree's last settled shape
     juce::ValueTree pendingTree;  // a restore still to be swapped in on the owning thread
-
-    // The last change from another thread to each host parameter while a restore is swapped in.
-    struct HostChange
-    {
-        std::atomic<bool> pending { false };
-        std::atomic<float> value { 0.0f };
-    };
-    std::map<juce::String, HostChange> hostChanges;
-    std::atomic<bool> swapping { false };
+    bool replacingLiveTree = false;  // owning thread only
 
     // Outlives this object in the messages posted to the owning thread.
     struct SwapGuard

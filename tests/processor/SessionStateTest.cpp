@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -38,6 +42,58 @@ void restore (juce::AudioProcessor& p, const juce::MemoryBlock& blob)
 {
     p.setStateInformation (blob.getData(), (int) blob.getSize());
 }
+
+// Runs the message loop until everything posted to it so far has been delivered.
+void deliverPostedMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return delivered->load(); }, 5000));
+}
+
+int mismatchesWith (const std::vector<float>& expected, const std::vector<float>& values,
+                    const std::function<bool (int)>& skip = nullptr)
+{
+    int count = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if ((skip == nullptr || ! skip ((int) i)) && std::abs (values[i] - expected[i]) > 1.0e-5f * std::max (1.0f, std::abs (expected[i])))
+            ++count;
+    return count;
+}
+
+// In real units: a restore sets a switch's normalised value to exactly 0 or 1, a host may not.
+std::vector<float> realValues (juce::AudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* parameter : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        values.push_back (ranged->convertFrom0to1 (ranged->getValue()));
+    }
+    return values;
+}
+
+void setRandomValues (juce::AudioProcessor& p, juce::Random& random)
+{
+    for (auto* parameter : p.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+
+// Stands in for a host: counts the announcements of value changes made on the message thread.
+// The host's own writes (made with hostIsWriting set) do not come back to it.
+struct HostSide : juce::AudioProcessorListener
+{
+    static inline thread_local bool hostIsWriting = false;
+
+    std::atomic<int> onMessageThread { 0 };
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (! hostIsWriting && juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++onMessageThread;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
 
 struct SessionStateTest : ::testing::Test
 {
@@ -200,6 +256,84 @@ TEST (SessionStateConcurrent, HostThreadCallsDoNotOverlapMessageThreadChanges)
 
     EXPECT_EQ (validBlobs.load(), 200);
     EXPECT_TRUE (treeOf (stateOf (processor)).hasType ("Emberwick_state"));
+}
+
+// pluginval's state check, many times over, with the host's threads and the message thread all
+// busy: one host thread automates some parameters throughout, another sets every parameter to a
+// random value and then restores an earlier state, while the message thread runs what the
+// restores hand it. A host's edit controller is not ready for calls from the plug-in's own
+// message thread, so none may come from there.
+TEST (SessionRestoreConcurrent, EveryRestoreWinsOverEarlierChangesAndNothingReachesTheHostFromTheMessageThread)
+{
+    OndrixAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+
+    juce::Random random (20241227);
+    std::vector<juce::MemoryBlock> blobs;
+    std::vector<std::vector<float>> expected;
+    for (int i = 0; i < 2; ++i)
+    {
+        setRandomValues (processor, random);
+        blobs.push_back (stateOf (processor));
+    }
+    for (const auto& blob : blobs)
+    {
+        restore (processor, blob);
+        expected.push_back (realValues (processor));
+    }
+
+    HostSide host;
+    processor.addListener (&host);
+
+    const auto automated = [] (int index) { return index % 7 == 3; };
+    std::atomic<bool> stop { false }, done { false };
+    std::atomic<int> mismatches { 0 };
+
+    std::thread automation ([&]
+    {
+        HostSide::hostIsWriting = true;
+        juce::Random r (7);
+        while (! stop)
+            for (int i = 0; i < parameters.size(); ++i)
+                if (automated (i))
+                    parameters[i]->setValueNotifyingHost (r.nextFloat());
+    });
+
+    std::thread hostUi ([&]
+    {
+        for (int round = 0; round < 150; ++round)
+        {
+            onHostThread ([&]
+            {
+                HostSide::hostIsWriting = true;
+                juce::Random r (round);
+                setRandomValues (processor, r);
+            });
+
+            const auto which = (size_t) round % 2;
+            restore (processor, blobs[which]);
+            mismatches += mismatchesWith (expected[which], realValues (processor), automated);
+
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+        }
+
+        stop = true;
+        automation.join();
+        restore (processor, blobs[0]);
+        done = true;
+    });
+
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return done.load(); }, 120000));
+    hostUi.join();
+
+    EXPECT_EQ (mismatches.load(), 0);
+    EXPECT_EQ (mismatchesWith (expected[0], realValues (processor)), 0);
+    // Whatever the last restore left for this thread changes no value either.
+    deliverPostedMessages();
+    EXPECT_EQ (mismatchesWith (expected[0], realValues (processor)), 0);
+    EXPECT_EQ (host.onMessageThread.load(), 0);
+    processor.removeListener (&host);
 }
 
 // A value too large for a float is taken as lying past its parameter's range, whichever thread
