@@ -310,6 +310,10 @@ void OndrixAudioProcessor::savePreset (juce::String name)
 
 void OndrixAudioProcessor::applyPreset (const void* data, int sizeInBytes)
 {
+    // A host's restore that is still waiting came first: the preset goes on top of it.
+    if (sessionState != nullptr)
+        sessionState->settlePendingRestore();
+
     auto& state = parameterManager.getValueTreeState()->state;
     const auto scale = state[SessionState::scaleProperty];
     const auto mix = parameterManager.getValue (mixParam.id);

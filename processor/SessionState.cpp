@@ -109,6 +109,12 @@ bool SessionState::restore (const void* data, int sizeInBytes)
     return true;
 }
 
+void SessionState::settlePendingRestore()
+{
+    if (ownsTreeOnThisThread())
+        swapInPendingTree();
+}
+
 //==============================================================================
 void SessionState::fillCurrentValues (juce::ValueTree& tree) const
 {
@@ -333,11 +339,70 @@ void SessionState::swapInPendingTree()
     refreshMirror();
 }
 
+void SessionState::keepNewerPart (juce::ValueTree node, const juce::Identifier& rootProperty)
+{
+    if (replacingLiveTree)
+        return;
+
+    const auto& live = liveTree();
+    const juce::ScopedLock sl (mirrorLock);
+    if (! pendingTree.isValid())
+        return;
+
+    // This thread changed the tree after a restore from another thread that is still waiting:
+    // the change is the newer one, so the restore takes it over.
+    if (node == live)
+    {
+        if (live.hasProperty (rootProperty))
+            pendingTree.setProperty (rootProperty, live[rootProperty], nullptr);
+        else
+            pendingTree.removeProperty (rootProperty, nullptr);
+        return;
+    }
+
+    while (node.getParent().isValid() && node.getParent() != live)
+        node = node.getParent();
+    const auto type = node.getType();
+    if (type == paramType || type == hiddenParamType)
+        return;
+
+    const auto index = pendingTree.indexOf (pendingTree.getChildWithName (type));
+    if (index >= 0)
+        pendingTree.removeChild (index, nullptr);
+    const auto current = live.getChildWithName (type);
+    if (current.isValid())
+        pendingTree.addChild (current.createCopy(), index, nullptr);
+}
+
 void SessionState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     // Parameter values are read from the parameters themselves when a blob is written.
     if (tree.hasType (paramType) && property == valueProperty)
         return;
+    keepNewerPart (tree, property);
     refreshMirror();
 }
 
+void SessionState::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    keepNewerPart (parent == liveTree() ? child : parent, {});
+    refreshMirror();
+}
+
+void SessionState::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    keepNewerPart (parent == liveTree() ? child : parent, {});
+    refreshMirror();
+}
+
+void SessionState::valueTreeRedirected (juce::ValueTree&)
+{
+    // A whole tree put in by this thread (a preset applied through the registry) is newer than a
+    // restore still waiting.
+    if (! replacingLiveTree)
+    {
+        const juce::ScopedLock sl (mirrorLock);
+        pendingTree = {};
+    }
+    refreshMirror();
+}

@@ -21,7 +21,8 @@
       returns. The rest of the tree (preset record, editor scale) is handed to the owning
       thread, which swaps it in without the parameter and internal-value children: the
       parameters keep whatever they hold then, and the swap never sets one (so it never calls
-      the host from that thread). Until then a blob written elsewhere is the restored one. A host may
+      the host from that thread). Until then a blob written elsewhere is the restored one; a
+      change the owning thread makes to those parts meanwhile is newer and is kept. A host may
       destroy the plug-in on its own thread: destruction waits for a swap in progress, and a
       later one finds nothing to do.
     The only locks taken on the host's thread are that leaf lock and, when it destroys the
@@ -43,6 +44,10 @@ public:
     /** Applies a host blob; false (and nothing changed) when it is not a valid state. */
     bool restore (const void* data, int sizeInBytes);
 
+    /** On the owning thread: swaps in a restore from another thread that is still waiting, so
+        that what this thread does next comes after it. Elsewhere it does nothing. */
+    void settlePendingRestore();
+
 private:
     static bool ownsTreeOnThisThread();
     juce::ValueTree& liveTree() const;
@@ -54,12 +59,13 @@ private:
     void refreshMirror();
 
     void swapInPendingTree();
+    void keepNewerPart (juce::ValueTree node, const juce::Identifier& rootProperty);
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { refreshMirror(); }
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { refreshMirror(); }
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) override;
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { refreshMirror(); }
-    void valueTreeRedirected (juce::ValueTree&) override { refreshMirror(); }
+    void valueTreeRedirected (juce::ValueTree&) override;
 
     ondrix::ParameterManager& manager;
     const juce::Identifier stateType;

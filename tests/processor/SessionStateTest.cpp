@@ -336,6 +336,76 @@ TEST (SessionRestoreConcurrent, EveryRestoreWinsOverEarlierChangesAndNothingReac
     processor.removeListener (&host);
 }
 
+// A host restores on its own thread; before the message thread has taken the restored preset
+// record and editor scale in, it changes them itself. Its change is the newer one.
+TEST (SessionRestore, AChangeOnTheMessageThreadAfterAWaitingRestoreWins)
+{
+    const auto user = OndrixAudioProcessor::getPresetRootDirectory().getChildFile ("User");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (OndrixAudioProcessor&)> change;
+        float driveAmp;          // expected afterwards
+        const char* presetFile;  // the preset record afterwards, "" for none
+        double scale;
+    };
+    const Case cases[] = {
+        { "preset load",
+          [&] (OndrixAudioProcessor& p) { p.presetManager->loadPreset ({ user.getChildFile ("Loud.ond"), "User" }); },
+          40.0f, "Loud.ond", 1.25 },
+        { "preset save", [] (OndrixAudioProcessor& p) { p.savePreset ("Saved"); }, 10.0f, "Saved.ond", 1.25 },
+        { "editor scale",
+          [] (OndrixAudioProcessor& p) { p.parameterManager.getValueTreeState()->state.setProperty ("scale_fac_id", 1.75, nullptr); },
+          10.0f, "", 1.75 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        user.deleteRecursively();
+        OndrixAudioProcessor processor;
+        auto& pm = processor.parameterManager;
+        auto& live = pm.getValueTreeState()->state;
+
+        pm.setValue ("drive_amp", 10.0f);
+        live.setProperty ("scale_fac_id", 1.25, nullptr);
+        const auto restored = stateOf (processor);  // no preset record in it
+
+        pm.setValue ("drive_amp", 40.0f);
+        live.setProperty ("scale_fac_id", 1.5, nullptr);
+        processor.savePreset ("Loud");
+        live.removeChild (live.getChildWithName ("Curr_Preset"), nullptr);
+
+        onHostThread ([&] { restore (processor, restored); });
+        c.change (processor);
+
+        const auto tree = treeOf (stateOf (processor));
+        EXPECT_FLOAT_EQ (pm.getValue ("drive_amp"), c.driveAmp);
+        EXPECT_EQ ((double) tree["scale_fac_id"], c.scale);
+        const auto record = tree.getChildWithName ("Curr_Preset");
+        if (juce::String (c.presetFile).isEmpty())
+        {
+            EXPECT_FALSE (record.isValid());
+        }
+        else
+        {
+            const auto file = user.getChildFile (c.presetFile);
+            EXPECT_EQ (record["Curr_File"].toString(), file.getFullPathName());
+            EXPECT_EQ (processor.presetManager->getCurrentPreset().file, file);
+            // A preset file names itself.
+            juce::MemoryBlock saved;
+            ASSERT_TRUE (file.loadFileAsData (saved));
+            EXPECT_EQ (treeOf (saved).getChildWithName ("Curr_Preset")["Curr_File"].toString(), file.getFullPathName());
+        }
+
+        // Nothing is left waiting that could change it later.
+        deliverPostedMessages();
+        EXPECT_EQ (treeOf (stateOf (processor)).toXmlString(), tree.toXmlString());
+    }
+    user.deleteRecursively();
+}
+
 // A value too large for a float is taken as lying past its parameter's range, whichever thread
 // restores it and whether it comes in a session or a preset.
 TEST (SessionRestore, AFiniteValueBeyondAFloatTakesTheEndOfTheRangeOnEveryPath)
