@@ -19,9 +19,9 @@
     - restoring sets every parameter from the blob on the calling thread, so the restore wins
       over every change made before it and each parameter reads its restored value when the call
       returns. The rest of the tree (preset record, editor scale) is handed to the owning
-      thread, which swaps it in without the parameter and internal-value children: the
-      parameters keep whatever they hold then, and the swap never sets one (so it never calls
-      the host from that thread). Until then a blob written elsewhere is the restored one; a
+      thread, which takes it over in place and leaves the parameters' and internal values'
+      children as they are: the swap sets no value, so it never calls the host from that
+      thread. Until then a blob written elsewhere is the restored one; a
       change the owning thread makes to those parts meanwhile is newer and is kept. A host may
       destroy the plug-in on its own thread: destruction waits for a swap in progress, and a
       later one finds nothing to do.
