@@ -262,8 +262,8 @@ bool ParameterManager::loadPresetState (const void* data, int sizeInBytes, const
 
     sanitiseState (tree);
 
-    // The values kept through the load go into the tree first, so the host never sees the
-    // preset's value of such a parameter before the kept one is put back.
+    // The values kept through the load go into the tree first, so the host never hears the
+    // preset's value of such a parameter on the way.
     auto kept = held;
     for (const auto& [id, record] : parameters)
         if (! record.followsPresets)

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <vector>
 
 namespace
 {
@@ -208,8 +207,8 @@ void SessionState::applyValuesNow (const juce::ValueTree& tree)
     manager.loadingState = true;
     manager.stateLoadPending = true;
 
-    // As the value-tree state reads a tree: the last child of an id counts, and a parameter
-    // without a child or a value takes its default.
+    // As the value-tree state reads a tree: a parameter without a child or a value takes its
+    // default.
     std::map<juce::String, juce::var> values;
     for (const auto& child : tree)
         if (child.hasType (paramType))
