@@ -20,14 +20,22 @@ std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
     return values;
 }
 
-// The names of the host's parameters whose values differ from the expected ones.
+// The names of the host's parameters whose values differ from the expected ones. A switch keeps
+// the normalised value it was given when a restore finds it already on the restored side (the
+// value-tree state sets only what changes), so only its side counts.
 juce::StringArray differing (juce::AudioPluginInstance& instance, const std::vector<float>& expected)
 {
     juce::StringArray names;
     const auto values = valuesOf (instance);
     for (size_t i = 0; i < values.size(); ++i)
-        if (std::abs (values[i] - expected[i]) > 1.0e-4f)
-            names.add (instance.getParameters()[(int) i]->getName (100));
+    {
+        auto* p = instance.getParameters()[(int) i];
+        const bool isSwitch = p->isBoolean() || p->getNumSteps() == 2;
+        const bool same = isSwitch ? (values[i] >= 0.5f) == (expected[i] >= 0.5f)
+                                   : std::abs (values[i] - expected[i]) <= 1.0e-4f;
+        if (! same)
+            names.add (p->getName (100));
+    }
     return names;
 }
 
