@@ -6,6 +6,14 @@
 
 namespace plugin_host
 {
+namespace
+{
+// The plug-in's own blob inside each host's state. The VST3 wrapper appends its private data
+// (empty here, since the plug-in has a bypass parameter): 8 + 8 bytes and its identifier.
+constexpr const char* vst3Trailer = "JUCEPrivateData";
+constexpr size_t vst3TrailerSize = 16 + 15;
+} // namespace
+
 const char* formatName (Format format)
 {
     return format == Format::vst3 ? "VST3" : "LV2";
@@ -67,13 +75,19 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
     return pluginFormat->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
 }
 
-namespace
+juce::String runCommand (const juce::StringArray& command, int& exitCode)
 {
-// The VST3 wrapper appends its private data to the plug-in's blob (empty here, since the plug-in
-// has a bypass parameter): 8 + 8 bytes and its identifier.
-constexpr const char* vst3Trailer = "JUCEPrivateData";
-constexpr size_t vst3TrailerSize = 16 + 15;
-} // namespace
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+    {
+        exitCode = -1;
+        return {};
+    }
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    exitCode = (int) process.getExitCode();
+    return output;
+}
 
 juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instance)
 {
@@ -104,17 +118,11 @@ juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instan
     return blob;
 }
 
-juce::String runCommand (const juce::StringArray& command, int& exitCode)
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
 {
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut))
-    {
-        exitCode = -1;
-        return {};
-    }
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (30000);
-    exitCode = (int) process.getExitCode();
-    return output;
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
 }
 } // namespace plugin_host

@@ -15,13 +15,15 @@ const char* formatName (Format format);
 // Creates a fresh instance of the built plug-in, or null with the reason in error.
 std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error);
 
-// The plug-in's own state blob, taken out of the host's state of the instance (empty when the
-// host's state does not have the expected shape).
-juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instance);
-
 // The formats this build hosts.
 std::vector<Format> hostedFormats();
 
 // Runs a command and returns what it printed on standard output, with its exit code.
 juce::String runCommand (const juce::StringArray& command, int& exitCode);
+
+// The plug-in's own state blob inside the host's state of the instance (empty if none is found).
+juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instance);
+
+// The parameter the host shows under this name, or null.
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name);
 } // namespace plugin_host

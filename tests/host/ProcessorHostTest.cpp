@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using plugin_host::Format;
+using plugin_host::parameterNamed;
 using plugin_host::pluginBlobOf;
 
 namespace
@@ -32,14 +34,6 @@ void setPluginBlob (Format format, juce::AudioPluginInstance& instance, const ju
         hostState.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
     instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
-}
-
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (100) == name)
-            return p;
-    return nullptr;
 }
 
 struct ProcessorHostTest : ::testing::TestWithParam<Format>
