@@ -8,8 +8,10 @@ set(EMBERWICK_JUCE_MODULES
     juce_graphics juce_gui_basics juce_gui_extra)
 
 # Every compile of JUCE (here and in the plug-in) must see the same configuration.
-# JUCE's own FFT is its slow fallback on Linux; FFTW (Debian's libfftw3-dev, linked statically so
-# the bundles need no extra library) makes the convolutions' transforms three to five times faster.
+# The convolutions run their transforms on FFTW (single precision, linked statically so the
+# bundles need no extra library): Debian's libfftw3-dev on Linux, a static build from Debian's
+# source package for the Windows cross-build (scripts/build-windows-deps.sh). JUCE's own FFT,
+# its slow fallback, would be three to five times slower.
 set(EMBERWICK_JUCE_CONFIG
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
@@ -20,11 +22,8 @@ set(EMBERWICK_JUCE_CONFIG
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
-# There is no FFTW for the Windows cross-build; it uses JUCE's own FFT.
-if(NOT WIN32)
-    list(APPEND EMBERWICK_JUCE_CONFIG JUCE_DSP_USE_STATIC_FFTW=1)
-endif()
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    JUCE_DSP_USE_STATIC_FFTW=1)
 
 get_target_property(EMBERWICK_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
@@ -50,10 +49,13 @@ target_compile_definitions(emberwick_juce_headers INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     $<$<PLATFORM_ID:Linux>:LINUX=1>
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
-if(NOT WIN32)
+if(WIN32)
+    target_include_directories(emberwick_juce_headers SYSTEM INTERFACE "${EMBERWICK_WINDOWS_DEPS}/include")
+    set(EMBERWICK_FFTW3F "${EMBERWICK_WINDOWS_DEPS}/lib/libfftw3f.a")
+else()
     find_library(EMBERWICK_FFTW3F NAMES libfftw3f.a fftw3f REQUIRED)
-    target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_FFTW3F}")
 endif()
+target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_FFTW3F}")
 foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
     target_compile_definitions(emberwick_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()

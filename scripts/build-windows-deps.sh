@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the static libraries the Windows cross-build links (zlib comes from Debian's
-# libz-mingw-w64-dev): libpng and libjpeg-turbo from Debian's own source packages, fetched with a
-# private apt configuration so the machine's apt sources stay as they are.
+# libz-mingw-w64-dev): libpng, libjpeg-turbo and single-precision FFTW from Debian's own source
+# packages, fetched with a private apt configuration so the machine's apt sources stay as they are.
 # Usage: build-windows-deps.sh <work-dir>   (installs into <work-dir>/prefix)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(realpath -m "${1:-$root/build/windows-deps}")"
 prefix="$work/prefix"
-stamp="$prefix/.emberwick-deps-1"
+stamp="$prefix/.emberwick-deps-2"
 [ -f "$stamp" ] && exit 0
 
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src" "$prefix"
@@ -18,12 +18,13 @@ apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceP
           -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
           -o "Debug::NoLocking=1")
 apt-get "${apt_opts[@]}" update -qq
-(cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq libpng1.6 libjpeg-turbo)
+(cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq libpng1.6 libjpeg-turbo fftw3)
 (cd "$work/src" && for dsc in *.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done)
 
 toolchain="$root/cmake/windows/mingw-w64-x86_64.cmake"
 png_src="$(find "$work/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)"
 jpeg_src="$(find "$work/src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)"
+fftw_src="$(find "$work/src" -maxdepth 1 -type d -name 'fftw3-*' | head -n 1)"
 
 cmake -S "$png_src" -B "$work/build-png" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
@@ -37,5 +38,11 @@ cmake -S "$jpeg_src" -B "$work/build-jpeg" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$too
 cmake --build "$work/build-jpeg" --target install >/dev/null
 # JUCE's JPEG loader includes jpegint.h, which Debian's -dev package installs too.
 cp "$jpeg_src/jpegint.h" "$prefix/include/"
+
+# The convolutions' transforms: float only, with the SSE2/AVX kernels the Linux package has.
+rm -rf "$work/build-fftw" && mkdir -p "$work/build-fftw"
+(cd "$work/build-fftw" && "$fftw_src/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" \
+    --enable-float --enable-sse2 --enable-avx --with-our-malloc --disable-shared --enable-static --disable-fortran \
+    --disable-doc CC=x86_64-w64-mingw32-gcc-posix >/dev/null && make -j 6 >/dev/null && make install >/dev/null)
 
 touch "$stamp"
