@@ -204,6 +204,7 @@ void OndrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     const juce::ScopedNoDenormals noDenormals;
 
+    effectChain.reverb.setNonRealtime (isNonRealtime());
     parameterManager.dispatchPendingChanges();
 
     const auto numSamples = buffer.getNumSamples();
