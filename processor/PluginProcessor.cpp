@@ -195,6 +195,9 @@ void OndrixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), channels };
 
     bypassDelay.prepare (spec);
+    // The diffusion response is made in preparation and runs from the first block: make it for
+    // the amount the session holds now, not for the section's initial one.
+    effectChain.reverb.setDiffuse (parameterManager.getValue (reverbDiffuseParam.id));
     effectChain.prepare (spec);
 
     sidechainCopy.setSize ((int) channels, (int) spec.maximumBlockSize, false, false, true);
