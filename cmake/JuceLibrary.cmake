@@ -8,10 +8,11 @@ set(EMBERWICK_JUCE_MODULES
     juce_graphics juce_gui_basics juce_gui_extra)
 
 # Every compile of JUCE (here and in the plug-in) must see the same configuration.
-# The convolutions run their transforms on FFTW (single precision, linked statically so the
-# bundles need no extra library): Debian's libfftw3-dev on Linux, a static build from Debian's
-# source package for the Windows cross-build (scripts/build-windows-deps.sh). JUCE's own FFT,
-# its slow fallback, would be three to five times slower.
+# The convolutions (dsp/PartitionedConvolution) run their transforms on FFTW (single precision,
+# linked statically so the bundles need no extra library): Debian's libfftw3-dev on Linux, a
+# static build from Debian's source package for the Windows cross-build
+# (scripts/build-windows-deps.sh). On Linux JUCE's own FFT class uses it too; the plug-in itself
+# has no user of that class, and in the Windows link JUCE's references would come after FFTW.
 set(EMBERWICK_JUCE_CONFIG
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
@@ -22,8 +23,10 @@ set(EMBERWICK_JUCE_CONFIG
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
-    JUCE_DSP_USE_STATIC_FFTW=1)
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+if(NOT WIN32)
+    list(APPEND EMBERWICK_JUCE_CONFIG JUCE_DSP_USE_STATIC_FFTW=1)
+endif()
 
 get_target_property(EMBERWICK_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
