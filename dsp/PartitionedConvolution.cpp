@@ -147,6 +147,7 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
     releasePlans();
     levels.clear();
     current.reset();
+    previous.reset();
     responseLength.store (0, std::memory_order_relaxed);
 
     numChannels = std::clamp (channels, 1, maxChannels);
@@ -169,6 +170,11 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
         levels.push_back (std::move (level));
         offset = end;
     }
+
+    // A level's output computed before a swap is read for at most two of its periods.
+    transitionLength = headSize;
+    for (const auto& level : levels)
+        transitionLength = std::max (transitionLength, level.immediate ? level.size : 2 * level.size);
 
     const std::size_t maxTransform = levels.empty() ? 2u : 2u * (std::size_t) levels.back().size;
     timeScratch = AlignedFloats (maxTransform);
@@ -247,12 +253,14 @@ void PartitionedConvolution::buildSchedule (Level& level, int stagger) const
 void PartitionedConvolution::reset() noexcept
 {
     position = 0;
+    previousInUseUntil = 0;
     std::fill (headInput.get(), headInput.get() + headInput.size(), 0.0f);
     for (auto& level : levels)
     {
         level.readyHalf = 0;
         level.readyValid = false;
         level.jobSegment = -1;
+        level.jobResponse = nullptr;
     }
 }
 
@@ -313,11 +321,14 @@ std::unique_ptr<PartitionedConvolution::Response> PartitionedConvolution::makeRe
 
 bool PartitionedConvolution::swapResponse (std::unique_ptr<Response>& response) noexcept
 {
-    if (! prepared || response == nullptr || response->preparation != preparation)
+    if (response == nullptr || ! accepts (*response) || position < previousInUseUntil)
         return false;
+    // `previous` is unused now: it goes back to the caller, the running one drains (unless
+    // nothing has run since the last reset).
+    std::swap (previous, current);
     std::swap (current, response);
+    previousInUseUntil = position > 0 ? position + transitionLength : 0;
     responseLength.store (current->length, std::memory_order_relaxed);
-    recomputeOutputs();
     return true;
 }
 
@@ -334,11 +345,12 @@ float* PartitionedConvolution::outputOf (Level& level, int channel, int half) co
     return level.outputs.get() + ((std::size_t) channel * 2u + (std::size_t) half) * (std::size_t) level.size;
 }
 
-void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit, std::int64_t segment, int outputHalf,
-                                       bool includeForward) noexcept
+void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit) noexcept
 {
     const auto levelIndex = (std::size_t) (&level - levels.data());
-    const Response* r = current.get();
+    const std::int64_t segment = level.jobSegment;
+    const int outputHalf = level.readyHalf ^ 1;
+    const Response* r = level.jobResponse;
     const int filled = r != nullptr ? r->partitions[levelIndex] : 0;
     const int m = level.size;
     const std::size_t stride = level.stride;
@@ -355,8 +367,6 @@ void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit,
         {
             case Unit::forward:
             {
-                if (! includeForward)
-                    break;
                 // The window of the last two segments: samples [(s - 1) M, (s + 1) M).
                 const float* ring = history.get() + (std::size_t) ch * (std::size_t) historySize;
                 float* window = timeScratch.get();
@@ -436,10 +446,10 @@ void PartitionedConvolution::tick() noexcept
                 level.readyValid = true;
             }
             level.jobSegment = ticks / level.ticksPerSegment - 1;
+            level.jobResponse = current.get();
         }
         if (level.jobSegment >= 0 && phase < phases)
-            runUnits (level, level.phaseStart[(std::size_t) phase], level.phaseStart[(std::size_t) phase + 1], level.jobSegment,
-                      level.readyHalf ^ 1, true);
+            runUnits (level, level.phaseStart[(std::size_t) phase], level.phaseStart[(std::size_t) phase + 1]);
         if (level.immediate)
         {
             level.readyHalf ^= 1;
@@ -451,28 +461,6 @@ void PartitionedConvolution::tick() noexcept
     {
         float* h = headInput.get() + (std::size_t) ch * 2u * (std::size_t) headSize;
         std::memcpy (h, h + headSize, (std::size_t) headSize * sizeof (float));
-    }
-}
-
-void PartitionedConvolution::recomputeOutputs() noexcept
-{
-    // Every output already computed from the previous response is computed again from the
-    // stored input spectra, so the new response holds from the next sample on.
-    const std::int64_t ticks = position / headSize;
-    for (auto& level : levels)
-    {
-        if (level.jobSegment < 0)
-            continue;
-        const int all = (int) level.units.size();
-        if (level.immediate)
-        {
-            runUnits (level, 0, all, level.jobSegment, level.readyHalf, false);
-            continue;
-        }
-        if (level.readyValid)
-            runUnits (level, 0, all, level.jobSegment - 1, level.readyHalf, false);
-        const int phase = (int) (ticks % level.ticksPerSegment);
-        runUnits (level, 0, level.phaseStart[(std::size_t) phase + 1], level.jobSegment, level.readyHalf ^ 1, false);
     }
 }
 

@@ -18,8 +18,10 @@ namespace RuduzAvo
 // real/imaginary arrays over the half spectrum.
 //
 // Responses are made on any thread (`makeResponse` allocates) and swapped in on the audio
-// thread (`swapResponse`, no allocation): the swapped-in response is used exactly from the next
-// processed sample on. `process` and `reset` allocate nothing, take no lock and work with any
+// thread (`swapResponse`, no allocation, constant time). The head uses a swapped-in response from
+// the next sample on and each level from the first of its partitions computed after the swap, so
+// within `getSwapTransitionLength` samples the output is the new response's convolution of the
+// whole input history. `process` and `reset` allocate nothing, take no lock and work with any
 // number of samples per call.
 class PartitionedConvolution
 {
@@ -80,9 +82,16 @@ public:
     // mono response serves both channels. Null when the engine is not prepared.
     std::unique_ptr<Response> makeResponse (const float* const* channels, int numResponseChannels, int length) const;
 
-    // Puts the given response in place and hands the previous one back through the same
-    // pointer. Returns false and changes nothing when it was made for another preparation.
+    // True when the response was made for this preparation.
+    bool accepts (const Response& response) const noexcept { return prepared && response.preparation == preparation; }
+
+    // Puts the given response in place and hands back, through the same pointer, the one no
+    // longer in use (or null). Returns false and changes nothing when the response was made for
+    // another preparation, or while the previous swap is still in transition: try again later.
     bool swapResponse (std::unique_ptr<Response>& response) noexcept;
+
+    // Samples after a swap until nothing of the previous response is in the output.
+    int getSwapTransitionLength() const noexcept { return transitionLength; }
 
     // In place. Channels beyond numChannels (up to the prepared count) are fed silence.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -128,14 +137,14 @@ private:
         AlignedFloats outputs;       // channel x 2 halves of size M: ready and being computed
         int readyHalf = 0;
         bool readyValid = false;
-        std::int64_t jobSegment = -1; // segment whose output is being computed
+        std::int64_t jobSegment = -1;        // segment whose output is being computed
+        const Response* jobResponse = nullptr; // the response that job runs with
     };
 
     void releasePlans() noexcept;
     void buildSchedule (Level& level, int stagger) const;
     void tick() noexcept;
-    void runUnits (Level& level, int firstUnit, int endUnit, std::int64_t segment, int outputHalf, bool includeForward) noexcept;
-    void recomputeOutputs() noexcept;
+    void runUnits (Level& level, int firstUnit, int endUnit) noexcept;
     float* inputSlot (Level& level, int channel, std::int64_t segment) const noexcept;
     float* outputOf (Level& level, int channel, int half) const noexcept;
 
@@ -152,6 +161,9 @@ private:
     AlignedFloats complexScratch;
     AlignedFloats silence;    // head period of zeros, the input of channels not given
     std::unique_ptr<Response> current;
+    std::unique_ptr<Response> previous; // still used by jobs started before the last swap
+    std::int64_t previousInUseUntil = 0; // position from which `previous` is unused
+    int transitionLength = 0;
     std::int64_t position = 0; // samples since the last reset
     std::atomic<int> responseLength { 0 };
 };

@@ -181,9 +181,17 @@ void EmberReverb::swapPendingResponse() noexcept
 {
     if (! irPending)
         return;
-    irPending = false;
+    if (irResponse == nullptr || ! diffusion.accepts (*irResponse))
+    {
+        irPending = false;
+        return;
+    }
+    // Refused while the previous swap is still in transition: retried at the next block.
     if (diffusion.swapResponse (irResponse))
+    {
+        irPending = false;
         runningIrSampleRate.store (irResponseSampleRate, std::memory_order_relaxed);
+    }
 }
 
 void EmberReverb::takeUpResponse()

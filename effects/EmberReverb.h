@@ -32,8 +32,9 @@ public:
 
     // Percent. Asks for a new diffusion response: no allocation or lock here, and requests
     // made before the rebuild runs are served by one rebuild. In realtime mode the message
-    // thread builds it and the first block that finds it ready takes it up; in non-realtime
-    // mode the next wet block builds it itself, so an offline render does not depend on timing.
+    // thread builds it; in non-realtime mode the next wet block builds it itself, so an offline
+    // render does not depend on timing. The first wet block that finds it ready takes it up,
+    // unless the previous one is still in its transition (a fixed number of samples).
     void setDiffuse (float percent);
 
     // Set by the owner before every block: the host renders offline (allowed to wait).

@@ -94,8 +94,10 @@ Signal runEngine (PartitionedConvolution& engine, const Signal& input, const std
     return out;
 }
 
-// Largest error against the reference, in dB relative to the reference's peak.
-double errorDb (const Signal& input, const Signal& out, const Signal& first, const std::vector<Swap>& swaps, int step)
+// Largest error against the reference, in dB relative to the reference's peak. The samples of
+// each swap's transition (the given length from the swap on) are not compared.
+double errorDb (const Signal& input, const Signal& out, const Signal& first, const std::vector<Swap>& swaps, int step,
+                int transition = 0)
 {
     double peak = 0.0, worst = 0.0;
     for (int c = 0; c < (int) out.size(); ++c)
@@ -103,9 +105,15 @@ double errorDb (const Signal& input, const Signal& out, const Signal& first, con
         for (int n = 0; n < (int) out[0].size(); n += step)
         {
             const Signal* response = &first;
+            bool inTransition = false;
             for (const auto& s : swaps)
                 if (n >= s.atSample)
+                {
                     response = s.response;
+                    inTransition = n < s.atSample + transition;
+                }
+            if (inTransition)
+                continue;
             const double ref = referenceAt (input, *response, c, n);
             peak = std::max (peak, std::abs (ref));
             worst = std::max (worst, std::abs (ref - (double) out[(std::size_t) c][(std::size_t) n]));
@@ -183,20 +191,67 @@ TEST (PartitionedConvolution, OneSecondResponseAtFortyEightKilohertzWithChanging
     }
 }
 
-TEST (PartitionedConvolution, SwappedResponseHoldsFromTheNextSampleOn)
+// A swapped-in response is the whole output once the transition has passed, and the head takes
+// it at once: the first sample after a swap already differs from the previous response's.
+TEST (PartitionedConvolution, SwappedResponseTakesOverWithinTheTransition)
 {
     const auto a = noise (2, 2500, 6u, true);
     const auto b = noise (2, 900, 7u, true);
     const auto monoC = noise (1, 2600, 8u, true);
     const auto input = noise (2, 12000, 9u, false);
-    const std::vector<Swap> swaps { { 1000, &b }, { 3333, &monoC }, { 3400, &a }, { 7001, &b } };
+    const std::vector<Swap> swaps { { 1000, &b }, { 2333, &monoC }, { 4100, &a }, { 7001, &b } };
     for (const auto& blocks : { std::vector<int> { 1 }, std::vector<int> { 37 }, randomBlockSizes (30, 900, 11) })
     {
         PartitionedConvolution engine;
         engine.prepare (2, 2600, 16, 256);
+        ASSERT_EQ (engine.getSwapTransitionLength(), 512);
         const auto out = runEngine (engine, input, blocks, a, swaps);
-        EXPECT_LT (errorDb (input, out, a, swaps, 1), -120.0) << "first block " << blocks[0];
+        EXPECT_LT (errorDb (input, out, a, swaps, 1, engine.getSwapTransitionLength()), -120.0) << "first block " << blocks[0];
+        for (std::size_t i = 0; i < swaps.size(); ++i)
+        {
+            const auto& before = i == 0 ? a : *swaps[i - 1].response;
+            const int n = swaps[i].atSample;
+            EXPECT_GT (std::abs (out[0][(std::size_t) n] - referenceAt (input, before, 0, n)), 1e-4) << "swap at " << n;
+        }
     }
+}
+
+// While a swap is in transition a further one is refused, and taken once the transition ends;
+// the response it hands back is the one that has drained. Before anything has run (after a
+// preparation or a reset) there is no transition.
+TEST (PartitionedConvolution, SwapDuringTheTransitionIsRefusedUntilItEnds)
+{
+    PartitionedConvolution engine;
+    engine.prepare (1, 1000, 16, 128);
+    const int transition = engine.getSwapTransitionLength();
+    std::vector<std::unique_ptr<PartitionedConvolution::Response>> r;
+    for (unsigned seed : { 21u, 22u, 23u })
+    {
+        const auto s = noise (1, 1000 - (int) seed, seed, true);
+        r.push_back (engine.makeResponse (pointers (s).data(), 1, (int) s[0].size()));
+    }
+    std::vector<float> x ((std::size_t) transition, 0.0f);
+    float* p = x.data();
+
+    ASSERT_TRUE (engine.swapResponse (r[0]));
+    EXPECT_EQ (r[0], nullptr);
+    engine.process (&p, 1, 100);
+    ASSERT_TRUE (engine.swapResponse (r[1]));
+    EXPECT_EQ (r[1], nullptr);
+    engine.process (&p, 1, transition - 1);
+    EXPECT_FALSE (engine.swapResponse (r[2]));
+    ASSERT_NE (r[2], nullptr);
+    EXPECT_EQ (engine.getResponseLength(), 1000 - 22);
+    engine.process (&p, 1, 1);
+    EXPECT_TRUE (engine.swapResponse (r[2]));
+    ASSERT_NE (r[2], nullptr);
+    EXPECT_EQ (r[2]->getLength(), 1000 - 21);
+    EXPECT_EQ (engine.getResponseLength(), 1000 - 23);
+
+    engine.process (&p, 1, 10);
+    engine.reset();
+    EXPECT_TRUE (engine.swapResponse (r[2]));
+    EXPECT_EQ (engine.getResponseLength(), 1000 - 21);
 }
 
 TEST (PartitionedConvolution, NoLatencyAndSilenceAfterReset)

@@ -538,34 +538,46 @@ TEST (ReverbSection, ResponseBuiltInPreparationRunsFromTheFirstBlock)
     }
 }
 
-// Offline, a diffuse change is taken up in the block that follows it, and the render is the
-// same whether or not the message thread runs meanwhile.
+// Offline, a diffuse change is taken up in the block that follows it (or, during the previous
+// change's transition, in the first block after it), and the render is the same whether or not
+// the message thread runs meanwhile.
 TEST (ReverbSection, OfflineRebuildIsTakenUpAtTheNextBlockWhateverTheMessageThreadDoes)
 {
     const double rate = 48000.0;
-    const std::vector<std::pair<int, float>> changes { { 10, 20.0f }, { 25, 90.0f }, { 26, 40.0f } };
+    const int numBlocks = 60;
+    struct Change
+    {
+        int block;
+        float diffuse;
+        bool takenAtOnce;
+    };
+    const Change changes[] { { 10, 20.0f, true }, { 30, 90.0f, true }, { 31, 40.0f, false } };
+    const auto length = [rate] (float diffuse) { return EmberReverb::diffusionIrLength ((float) rate, diffuse / 100.0f); };
     const auto render = [&] (bool pumpBetweenBlocks) {
         Settings s;
         auto r = makeSection (rate, s);
         r->setNonRealtime (true);
-        auto ch = noiseInput (2, 40 * blockSize, 3);
+        auto ch = noiseInput (2, numBlocks * blockSize, 3);
         float* p[2];
-        for (int b = 0; b < 40; ++b)
+        int expected = length (s.diffuse);
+        for (int b = 0; b < numBlocks; ++b)
         {
-            float amount = -1.0f;
             for (const auto& c : changes)
-                if (c.first == b)
-                    amount = c.second;
-            if (amount >= 0.0f)
-                r->setDiffuse (amount);
+                if (c.block == b)
+                {
+                    r->setDiffuse (c.diffuse);
+                    if (c.takenAtOnce)
+                        expected = length (c.diffuse);
+                }
             p[0] = ch[0].data() + b * blockSize;
             p[1] = ch[1].data() + b * blockSize;
             r->process (p, 2, blockSize);
-            if (amount >= 0.0f)
-                EXPECT_EQ (r->getDiffusionIrSize(), EmberReverb::diffusionIrLength ((float) rate, amount / 100.0f)) << "block " << b;
-            if (pumpBetweenBlocks)
+            if (b <= changes[2].block)
+                EXPECT_EQ (r->getDiffusionIrSize(), expected) << "block " << b;
+            if (pumpBetweenBlocks && b >= 8 && b <= 34)
                 testing_support::pumpMessages (EmberReverb::rebuildPollMs / 4);
         }
+        EXPECT_EQ (r->getDiffusionIrSize(), length (changes[2].diffuse));
         return ch;
     };
     const auto quiet = render (false);
