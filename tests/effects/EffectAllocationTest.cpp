@@ -1,22 +1,19 @@
 #include "AllocationCounter.h"
 #include "EffectChainFixture.h"
-#include "HeapAllocationCounter.h"
 
 using namespace chain_test;
 using chain_scenes::Scene;
 
 namespace
 {
-// Heap allocations on this thread while fn runs: malloc and friends where the test executable
-// replaces them, operator new only under the sanitizers.
+// Heap allocations on this thread while fn runs: malloc and friends where the test executables
+// replace them, operator new only under the sanitizers.
 template <typename Fn>
 std::size_t allocationsDuring (Fn&& fn)
 {
     testing_support::AllocationScope scope;
-    heap_allocations::arm();
     fn();
-    const auto viaMalloc = heap_allocations::disarm();
-    return heap_allocations::countsMalloc() ? viaMalloc : scope.count();
+    return scope.count();
 }
 
 // Block sizes that alternate inside the prepared maximum.
@@ -76,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P (Scenes, ChainAllocation, ::testing::ValuesIn (chain_sc
 // first block would otherwise pay for on the audio thread).
 TEST (ChainAllocation, FirstBlockAllocatesNoKeyStorage)
 {
-    if (! heap_allocations::countsMalloc())
+    if (! testing_support::countsMalloc())
         GTEST_SKIP() << "JUCE's buffers allocate through malloc, which the sanitizer owns";
 
     for (const bool sidechainKey : { false, true })
