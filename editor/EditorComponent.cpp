@@ -160,6 +160,9 @@ OndrixEditorComponent::OndrixEditorComponent (OndrixAudioProcessor& p)
 
     setWantsKeyboardFocus (true);
 
+    attachTo (*handOff, parameterManager);
+    for (auto* meter : { &inMeterLeft, &inMeterRight, &outMeterLeft, &outMeterRight })
+        meter->setBlockCounter ([&m = parameterManager] { return m.getBlocksDispatched(); });
     for (const auto* id : { &p.powerPedalParam.id, &p.powerAmpParam.id, &p.powerDeskParam.id, &p.powerColorHiParam.id,
                             &p.powerColorLoParam.id, &p.powerVerbParam.id })
         parameterManager.addParameterListener (*id, this);
@@ -267,7 +270,6 @@ OndrixEditorComponent::OndrixEditorComponent (OndrixAudioProcessor& p)
     addChildComponent (saveWindow);
 
     handleAsyncUpdate();
-    startTimer (ParameterManagerAttachment::pollIntervalMs);
     // The power button took its state from its attachment before its callbacks existed.
     applyPowerState();
 }
@@ -278,7 +280,7 @@ OndrixEditorComponent::~OndrixEditorComponent()
     for (const auto* id : { &p.powerPedalParam.id, &p.powerAmpParam.id, &p.powerDeskParam.id, &p.powerColorHiParam.id,
                             &p.powerColorLoParam.id, &p.powerVerbParam.id })
         parameterManager.removeParameterListener (*id, this);
-    stopTimer();
+    detach();
     cancelPendingUpdate();
 }
 
@@ -307,20 +309,17 @@ void OndrixEditorComponent::parameterChanged (const juce::String&, float)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        powerUpdatePending.store (false, std::memory_order_relaxed);
+        clearPending();
         handleAsyncUpdate();
         return;
     }
 
-    // Any other thread, the audio thread included: only raise the flag. Posting a message
-    // would lock, may allocate and writes to a pipe.
-    powerUpdatePending.store (true, std::memory_order_release);
+    raise();
 }
 
-void OndrixEditorComponent::timerCallback()
+void OndrixEditorComponent::deliverPending()
 {
-    if (powerUpdatePending.exchange (false, std::memory_order_acquire))
-        handleAsyncUpdate();
+    handleAsyncUpdate();
 }
 
 void OndrixEditorComponent::handleAsyncUpdate()

@@ -8,6 +8,7 @@
 #include "IconButton.h"
 #include "ImageToggle.h"
 #include "InOutMeter.h"
+#include "MessageThreadHandOff.h"
 #include "ParameterManager.h"
 #include "PresetCombo.h"
 #include "PresetManager.h"
@@ -36,7 +37,7 @@ class OndrixAudioProcessor;
 class OndrixEditorComponent : public juce::Component,
                               public ondrix::ParameterManager::Listener,
                               public juce::AsyncUpdater,
-                              private juce::Timer
+                              private ondrix::MessageThreadHandOff::Client
 {
 public:
     static constexpr int designWidth = 830;
@@ -169,11 +170,11 @@ private:
     };
 
     std::array<PowerRow, 6> powerRows();
-    void timerCallback() override;
+    void deliverPending() override;
     void installPowerClick (LabelledKnob& knob, const juce::String& powerId);
 
-    // Raised by a power change off the message thread; the timer runs the power update.
-    std::atomic<bool> powerUpdatePending { false };
+    // A power change off the message thread runs the power update through the hand-off.
+    juce::SharedResourcePointer<ondrix::MessageThreadHandOff> handOff;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrixEditorComponent)
 };

@@ -48,18 +48,41 @@ void InOutMeter::advance()
         shownDb = currentDb;
 }
 
+void InOutMeter::setBlockCounter (std::function<std::uint32_t()> counter)
+{
+    blockCounter = std::move (counter);
+    lastBlocks = blockCounter ? blockCounter() : 0;
+}
+
 void InOutMeter::timerCallback (int timerId)
 {
     if (timerId == refreshTimer)
     {
-        advance();
+        refresh();
+        return;
     }
-    else if (timerId == clipHoldTimer)
+
+    if (timerId == clipHoldTimer)
     {
         clipLit = false;
         stopTimer (clipHoldTimer);
     }
     repaintIfChanged();
+}
+
+void InOutMeter::refresh()
+{
+    const auto level = readLevel();
+    const auto blocks = blockCounter ? blockCounter() : 0;
+    advance();
+    const bool moved = repaintIfChanged() || level != lastRead || blocks != lastBlocks
+                       || isTimerRunning (clipHoldTimer);
+    lastRead = level;
+    lastBlocks = blocks;
+
+    const auto interval = moved ? refreshIntervalMs : idleRefreshIntervalMs;
+    if (getTimerInterval (refreshTimer) != interval)
+        startTimer (refreshTimer, interval);
 }
 
 void InOutMeter::enablementChanged()
@@ -70,15 +93,16 @@ void InOutMeter::enablementChanged()
 }
 
 // An idle meter (silence, a steady level, or frozen while disabled) costs no painting.
-void InOutMeter::repaintIfChanged()
+bool InOutMeter::repaintIfChanged()
 {
     const auto bar = getBarBounds();
     if (bar == requestedBar && clipLit == requestedClipLit)
-        return;
+        return false;
 
     requestedBar = bar;
     requestedClipLit = clipLit;
     repaint();
+    return true;
 }
 
 juce::Rectangle<float> InOutMeter::getBarBounds() const

@@ -5,10 +5,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+#include <functional>
+
 /** One thin vertical peak meter on a -60..0 dB scale with a clip dot above it. Every 16 ms it
     reads its level from the chain's MeterSource, advances its decay and clip hold, and repaints
     when what it shows has changed; painting only draws that state. While disabled the bar
-    freezes, but the level keeps being followed. */
+    freezes, but the level keeps being followed.
+
+    Once nothing moves (the level read and the bar unchanged, no clip hold running and, given a
+    block counter, no audio block since the last tick) it checks only every 100 ms, and returns to
+    16 ms at the first tick that sees a change. */
 class InOutMeter : public juce::Component, public juce::MultiTimer
 {
 public:
@@ -25,6 +32,7 @@ public:
     };
 
     static constexpr int refreshIntervalMs = 16;
+    static constexpr int idleRefreshIntervalMs = 100;
     static constexpr int clipHoldMs = 1000;
     static constexpr double stepRateHz = 60.0;
     static constexpr float releaseMs = 250.0f;
@@ -39,6 +47,10 @@ public:
     void timerCallback (int timerId) override;
     void enablementChanged() override;
 
+    /** A count that moves with every processed audio block; while it moves the meter keeps its
+        16 ms tick even in silence. */
+    void setBlockCounter (std::function<std::uint32_t()> counter);
+
     /** Reads the level and advances the smoothing and the clip hold by one step. */
     void advance();
 
@@ -51,8 +63,10 @@ public:
 
 private:
     float readLevel() const;
-    /** Asks for a repaint only when the bar or the clip dot differs from what was last asked for. */
-    void repaintIfChanged();
+    /** Asks for a repaint only when the bar or the clip dot differs from what was last asked for;
+        true when it asked. */
+    bool repaintIfChanged();
+    void refresh();
 
     const MeterSource& source;
     juce::Rectangle<float> bodyBounds;
@@ -65,6 +79,9 @@ private:
     bool clipLit = false;
     juce::Rectangle<float> requestedBar { -1.0f, -1.0f, 0.0f, 0.0f };
     bool requestedClipLit = false;
+    float lastRead = -1.0f;
+    std::function<std::uint32_t()> blockCounter;
+    std::uint32_t lastBlocks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InOutMeter)
 };

@@ -562,6 +562,7 @@ void ParameterManager::handleAsyncUpdate()
 void ParameterManager::dispatchPendingChanges()
 {
     audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    blocksDispatched.fetch_add (1, std::memory_order_relaxed);
 
     juce::String id;
     while (otherThreadFifo.readFromFIFO (&id, 1) == 1)

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 
 namespace ondrix
@@ -114,6 +115,9 @@ public:
     /** True when called on the thread that last ran dispatchPendingChanges. */
     bool isAudioThread() const;
 
+    /** How many blocks have run dispatchPendingChanges; it moves only while audio runs. */
+    std::uint32_t getBlocksDispatched() const { return blocksDispatched.load (std::memory_order_relaxed); }
+
     /** The last value the audio thread saw for an id. */
     float getCurrentValue (const juce::String& id) const;
 
@@ -133,6 +137,7 @@ public:
     std::map<juce::String, LockedListeners> parameterListeners;
     juce::Array<LinkInfo> links;
     std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
+    std::atomic<std::uint32_t> blocksDispatched { 0 };
     std::map<juce::String, std::atomic<float>> hiddenValues;
 
 private:

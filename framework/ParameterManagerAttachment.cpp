@@ -4,15 +4,15 @@ ParameterManagerAttachment::ParameterManagerAttachment (ondrix::ParameterManager
                                                         std::function<void (float)> cb)
     : manager (m), paramId (id), callback (std::move (cb))
 {
+    attachTo (*handOff, manager);
     manager.addParameterListener (paramId, this);
     lastValue.store (manager.getValue (paramId), std::memory_order_relaxed);
-    startTimer (pollIntervalMs);
 }
 
 ParameterManagerAttachment::~ParameterManagerAttachment()
 {
     manager.removeParameterListener (paramId, this);
-    stopTimer();
+    detach();
     cancelPendingUpdate();
 }
 
@@ -22,19 +22,18 @@ void ParameterManagerAttachment::parameterChanged (const juce::String&, float va
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        pending.store (false, std::memory_order_relaxed);
+        clearPending();
         cancelPendingUpdate();
         handleAsyncUpdate();
         return;
     }
 
-    pending.store (true, std::memory_order_release);
+    raise();
 }
 
-void ParameterManagerAttachment::timerCallback()
+void ParameterManagerAttachment::deliverPending()
 {
-    if (pending.exchange (false, std::memory_order_acquire))
-        handleAsyncUpdate();
+    handleAsyncUpdate();
 }
 
 void ParameterManagerAttachment::handleAsyncUpdate()

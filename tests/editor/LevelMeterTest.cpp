@@ -286,4 +286,48 @@ TEST_F (MeterFixture, ItsTimerBringsTheLevelWithoutHelp)
     EXPECT_EQ (meter.getTimerInterval (InOutMeter::refreshTimer), InOutMeter::refreshIntervalMs);
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return meter.getSmoothedLevel() == 0.5f; }, 2000));
 }
+// With nothing moving the meter ticks at the slow rate; a processed block, a new level, a falling
+// bar or a lit clip dot each bring back the 16 ms tick until it settles again.
+TEST_F (MeterFixture, TicksSlowlyOnlyWhileNothingMoves)
+{
+    std::uint32_t blocks = 0;
+    meter.setBlockCounter ([&blocks] { return blocks; });
+    const auto interval = [this] { return meter.getTimerInterval (InOutMeter::refreshTimer); };
+
+    ticks (2);
+    EXPECT_EQ (interval(), InOutMeter::idleRefreshIntervalMs);
+
+    ++blocks; // audio runs, in silence
+    ticks (1);
+    EXPECT_EQ (interval(), InOutMeter::refreshIntervalMs);
+    ticks (1);
+    EXPECT_EQ (interval(), InOutMeter::idleRefreshIntervalMs);
+
+    chain.setInput (0, 0.5f);
+    ticks (1);
+    EXPECT_EQ (interval(), InOutMeter::refreshIntervalMs);
+    EXPECT_FLOAT_EQ (meter.getSmoothedLevel(), 0.5f);
+    ticks (1); // a steady level: nothing to draw
+    EXPECT_EQ (interval(), InOutMeter::idleRefreshIntervalMs);
+
+    chain.setInput (0, 0.0f);
+    int falling = 0;
+    for (; falling < 600 && (falling < 2 || interval() == InOutMeter::refreshIntervalMs); ++falling)
+        ticks (1);
+    EXPECT_GT (falling, 30); // the release runs at the frame rate
+    EXPECT_LT (falling, 600);
+    EXPECT_EQ (meter.getBarBounds().getHeight(), 0.0f);
+
+    chain.setInput (0, 1.0f);
+    ticks (1);
+    chain.setInput (0, 0.0f);
+    EXPECT_TRUE (meter.isClipLit());
+    for (int i = 0; i < 200; ++i) // more than the release: the clip hold keeps the frame rate
+        ticks (1);
+    EXPECT_EQ (interval(), InOutMeter::refreshIntervalMs);
+    meter.timerCallback (InOutMeter::clipHoldTimer);
+    ticks (2);
+    EXPECT_FALSE (meter.isClipLit());
+    EXPECT_EQ (interval(), InOutMeter::idleRefreshIntervalMs);
+}
 } // namespace

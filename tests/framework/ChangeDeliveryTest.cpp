@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -271,6 +275,46 @@ TEST_F (DeliveryTest, AttachmentCoalescesChangesFromOtherThreads)
     testing_support::pumpMessages (3 * ParameterManagerAttachment::pollIntervalMs);
     EXPECT_EQ (calls, 1);
     EXPECT_FLOAT_EQ (delivered, 50.0f);
+}
+
+// Forty-five attachments with no audio share one timer, and it checks only at the slow rate.
+// Blocks bring the frame rate back and an audio-thread change (which posts nothing) is
+// delivered; when the blocks stop the timer slows again. A host-thread change still arrives
+// while the timer is slow, because it posts.
+TEST_F (DeliveryTest, IdleAttachmentsShareOneSlowTimerThatAudioWakes)
+{
+    juce::SharedResourcePointer<ondrix::MessageThreadHandOff> handOff;
+    std::vector<std::unique_ptr<ParameterManagerAttachment>> idle;
+    for (int i = 0; i < 45; ++i)
+        idle.push_back (std::make_unique<ParameterManagerAttachment> (manager, "gain", [] (float) {}));
+    std::atomic<float> delivered { -1.0f };
+    ParameterManagerAttachment attachment (manager, "mix", [&] (float v) { delivered = v; });
+
+    const auto intervalIs = [&] (int ms) { return [&handOff, ms] { return handOff->getTimerIntervalMs() == ms; }; };
+    EXPECT_TRUE (testing_support::pumpUntil (intervalIs (ondrix::MessageThreadHandOff::idleIntervalMs), 2000));
+
+    std::thread host ([this] { manager.setValue ("mix", 20.0f); });
+    host.join();
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return std::abs (delivered - 20.0f) < 0.01f; }, 2000));
+    EXPECT_EQ (handOff->getTimerIntervalMs(), ondrix::MessageThreadHandOff::idleIntervalMs);
+
+    std::atomic<bool> stop { false }, changed { false };
+    std::thread audio ([&]
+    {
+        while (! stop)
+        {
+            manager.dispatchPendingChanges();
+            if (! changed.exchange (true))
+                manager.setValue ("mix", 30.0f);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    EXPECT_TRUE (testing_support::pumpUntil (intervalIs (ondrix::MessageThreadHandOff::activeIntervalMs), 2000));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return std::abs (delivered - 30.0f) < 0.01f; }, 2000));
+    EXPECT_EQ (handOff->getPendingCount(), 0);
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (testing_support::pumpUntil (intervalIs (ondrix::MessageThreadHandOff::idleIntervalMs), 2000));
 }
 
 TEST (UpdateFifo, HoldsAtMost2047)
