@@ -162,8 +162,7 @@ void Effect::copyKey (const juce::AudioBuffer<float>& chunk, int startInBlock)
     }
 }
 
-void Effect::recordLevels (const juce::AudioBuffer<float>& buffer,
-                           std::array<std::atomic<float>, numMeteredChannels>& levels) noexcept
+void Effect::recordLevels (const juce::AudioBuffer<float>& buffer, std::array<PeakLevel, numMeteredChannels>& levels) noexcept
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
@@ -178,6 +177,6 @@ void Effect::recordLevels (const juce::AudioBuffer<float>& buffer,
                                  : first;
     }
 
-    levels[0].store (first, std::memory_order_relaxed);
-    levels[1].store (second, std::memory_order_relaxed);
+    levels[0].write (first);
+    levels[1].write (second);
 }

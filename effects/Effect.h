@@ -73,8 +73,7 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& chunk, int startInBlock);
     void copyKey (const juce::AudioBuffer<float>& chunk, int startInBlock);
-    static void recordLevels (const juce::AudioBuffer<float>& buffer,
-                              std::array<std::atomic<float>, numMeteredChannels>& levels) noexcept;
+    static void recordLevels (const juce::AudioBuffer<float>& buffer, std::array<PeakLevel, numMeteredChannels>& levels) noexcept;
 
     int maxChunkSize = 1;
     int keyChannelCapacity = 0;

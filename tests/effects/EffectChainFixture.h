@@ -95,6 +95,16 @@ public:
     // The pending diffusion rebuild must not outlive the chain.
     ~ChainFixture() { testing_support::pumpMessages (20); }
 
+    // Reads all four levels as a meter tick does, so the next reads see only later blocks.
+    void takeLevels() const
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            inputLevel (c);
+            outputLevel (c);
+        }
+    }
+
     float inputLevel (int channel) const
     {
         float level = -1000.0f;

@@ -130,6 +130,7 @@ TEST (EffectChain, UnpoweredChainPassesTheInputBitForBit)
 
         const auto input = noise (2, 256, 0.4f, 7);
         auto io = input;
+        f.takeLevels();
         f.run (io);
         for (size_t c = 0; c < 2; ++c)
             EXPECT_EQ (0, std::memcmp (io[c].data(), input[c].data(), input[c].size() * sizeof (float))) << "channel " << c;
@@ -237,6 +238,7 @@ TEST (EffectChain, GainsStepAtOnceAndLevelsAreTheLargestSignedSample)
 
     f.controls.inputGain (6.0f);
     auto io = block (0.25f, -0.5f);
+    f.takeLevels();
     f.run (io);
     EXPECT_FLOAT_EQ (io[0][0], 0.25f * up);
     EXPECT_FLOAT_EQ (io[1][0], -0.5f * up);
@@ -246,6 +248,7 @@ TEST (EffectChain, GainsStepAtOnceAndLevelsAreTheLargestSignedSample)
 
     f.controls.outputGain (-12.0f);
     io = block (0.25f, -0.5f);
+    f.takeLevels();
     f.run (io);
     EXPECT_FLOAT_EQ (io[0][0], 0.25f * up * down);
     EXPECT_FLOAT_EQ (io[0][255], 0.25f * up * down);
@@ -256,6 +259,7 @@ TEST (EffectChain, GainsStepAtOnceAndLevelsAreTheLargestSignedSample)
 
     // A mono block records channel 0 as both levels; an empty block records 0.
     Channels mono { std::vector<float> (256, 0.1f) };
+    f.takeLevels();
     f.run (mono);
     EXPECT_FLOAT_EQ (f.inputLevel (1), 0.1f * up);
     EXPECT_FLOAT_EQ (f.outputLevel (1), 0.1f * up * down);
@@ -265,6 +269,7 @@ TEST (EffectChain, GainsStepAtOnceAndLevelsAreTheLargestSignedSample)
     EXPECT_EQ (untouched, 7.0f) << "only channels 0 and 1 are metered";
 
     float* none[] = { mono[0].data() };
+    f.takeLevels();
     f.effect->process (none, 1, 0);
     EXPECT_EQ (f.inputLevel (0), 0.0f);
     EXPECT_EQ (f.outputLevel (1), 0.0f);
@@ -282,6 +287,7 @@ TEST (EffectChain, ZeroChannelBlockIsHarmless)
     ASSERT_GT (f.inputLevel (0), 0.0f);
 
     float* dummy[] = { nullptr };
+    f.takeLevels();
     f.effect->process (dummy, 0, 256);
     EXPECT_EQ (f.inputLevel (0), 0.0f);
     EXPECT_EQ (f.inputLevel (1), 0.0f);
@@ -290,6 +296,46 @@ TEST (EffectChain, ZeroChannelBlockIsHarmless)
     io = noise (2, 256, 0.5f, 2);
     f.run (io);
     EXPECT_GT (f.inputLevel (0), 0.0f);
+}
+
+// A meter ticks every 16 ms, twelve 64-sample blocks at 48 kHz: each read gives the largest
+// level of all the blocks since the previous read, so a clip in any of them reaches the meter;
+// the read after that sees only the blocks that followed.
+TEST (EffectChain, LevelsHoldTheLargestSinceTheLastRead)
+{
+    ChainFixture f;
+    f.prepare (rate48k, 64, 2);
+    f.controls.mix (0.0f);
+    f.controls.outputGain (-6.0f);
+    auto warm = silence (2, 4800);
+    f.run (warm);
+    const float down = juce::Decibels::decibelsToGain (-6.0f);
+
+    auto blocks = [&f] (int count, int clipAt, float quiet) {
+        for (int b = 0; b < count; ++b)
+        {
+            Channels io { std::vector<float> (64, quiet), std::vector<float> (64, -quiet) };
+            if (b == clipAt)
+                io[1][13] = 1.25f;
+            f.run (io);
+        }
+    };
+
+    for (const int clipAt : { 0, 5, 11 })
+    {
+        SCOPED_TRACE ("clip in block " + std::to_string (clipAt));
+        f.takeLevels();
+        blocks (12, clipAt, 0.2f);
+        EXPECT_FLOAT_EQ (f.inputLevel (1), 1.25f);
+        EXPECT_FLOAT_EQ (f.outputLevel (1), 1.25f * down);
+        EXPECT_FLOAT_EQ (f.inputLevel (0), 0.2f);
+
+        blocks (3, -1, 0.1f);
+        EXPECT_FLOAT_EQ (f.inputLevel (1), -0.1f) << "the next read sees only the later blocks";
+        EXPECT_FLOAT_EQ (f.outputLevel (1), -0.1f * down);
+        EXPECT_FLOAT_EQ (f.inputLevel (0), 0.1f);
+        EXPECT_FLOAT_EQ (f.inputLevel (0), 0.1f) << "with no block since, a read repeats the last one";
+    }
 }
 
 // A block larger than the prepared maximum is processed in pieces of at most that size, so it
