@@ -66,15 +66,8 @@ protected:
     void postProcessBuffer (juce::AudioBuffer<float>& buffer) override;
 
 private:
-    // Runs fn over consecutive views of at most the prepared block size: JUCE's convolution
-    // writes past its buffers when handed more samples than it was prepared for.
-    template <typename Fn>
-    void forEachChunk (juce::AudioBuffer<float>& buffer, Fn&& fn);
-
-    void processChunk (juce::AudioBuffer<float>& chunk, int startInBlock);
-    void copyKey (const juce::AudioBuffer<float>& chunk, int startInBlock);
+    void copyKey (const juce::AudioBuffer<float>& block);
     static void recordLevels (const juce::AudioBuffer<float>& buffer, std::array<PeakLevel, numMeteredChannels>& levels) noexcept;
 
-    int maxChunkSize = 1;
     int keyChannelCapacity = 0;
 };

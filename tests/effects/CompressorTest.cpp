@@ -130,6 +130,19 @@ TEST (Compressor, LouderKeyChannelDucksEveryChannel)
     EXPECT_EQ (left, right);
 }
 
+// A keyed block longer than the prepared size runs in prepared-size pieces, each ducked by its
+// own stretch of the key: the gain is what prepared-size blocks give.
+TEST (Compressor, OverSizeKeyedBlockDucksEachPieceByItsOwnKey)
+{
+    auto render = [] (int block) {
+        Ducker d (48000.0, -36.0f, 1, 64);
+        d.key.setSize (1, block);
+        int clock = 0;
+        return d.run (4000, [] (int i, int) { return (i / 700) % 2 == 0 ? sineKey (48000.0, i) : 0.0f; }, clock);
+    };
+    EXPECT_EQ (render (1000), render (64));
+}
+
 struct PoisonCase
 {
     const char* name;

@@ -1,22 +1,18 @@
 #include "AllocationCounter.h"
 #include "EffectChainFixture.h"
-#include "HeapAllocationCounter.h"
 
 using namespace chain_test;
 using chain_scenes::Scene;
 
 namespace
 {
-// Heap allocations on this thread while fn runs: malloc and friends where the test executable
-// replaces them, operator new only under the sanitizers.
+// Heap allocations on this thread while fn runs (operator new only under the sanitizers).
 template <typename Fn>
 std::size_t allocationsDuring (Fn&& fn)
 {
-    testing_support::AllocationScope scope;
-    heap_allocations::arm();
+    const testing_support::AllocationScope scope;
     fn();
-    const auto viaMalloc = heap_allocations::disarm();
-    return heap_allocations::countsMalloc() ? viaMalloc : scope.count();
+    return scope.count();
 }
 
 // Block sizes that alternate inside the prepared maximum.
@@ -76,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P (Scenes, ChainAllocation, ::testing::ValuesIn (chain_sc
 // first block would otherwise pay for on the audio thread).
 TEST (ChainAllocation, FirstBlockAllocatesNoKeyStorage)
 {
-    if (! heap_allocations::countsMalloc())
+    if (! testing_support::AllocationScope::countsMalloc())
         GTEST_SKIP() << "JUCE's buffers allocate through malloc, which the sanitizer owns";
 
     for (const bool sidechainKey : { false, true })
@@ -97,5 +93,32 @@ TEST (ChainAllocation, FirstBlockAllocatesNoKeyStorage)
         });
         EXPECT_EQ (count, 0u);
     }
+}
+// A block longer than the prepared maximum while the chain mixes (every stage on, Mix 50 %):
+// the chain and its stages run it in prepared-size pieces and allocate nothing for it.
+TEST (ChainAllocation, OverSizeBlocksWhileMixingAllocateNothing)
+{
+    ChainFixture f;
+    f.prepare (48000.0, 64, 2);
+    chain_scenes::everythingOn (f.controls, 1);
+    f.controls.mix (50.0f);
+    f.controls.duckKey (true);
+    auto warm = noise (2, 64, 0.5f, 1);
+    f.run (warm);
+
+    std::size_t total = 0;
+    for (int block = 0; block < 8; ++block)
+    {
+        auto io = noise (2, 1000, 0.5f, (unsigned) block + 2);
+        auto side = noise (2, 1000, 0.5f, (unsigned) block + 20);
+        std::vector<float*> pointers { io[0].data(), io[1].data() };
+        std::vector<float*> sidePointers { side[0].data(), side[1].data() };
+        juce::AudioBuffer<float> sideView (sidePointers.data(), 2, 1000);
+        total += allocationsDuring ([&] {
+            f.effect->sidechainBuffer = &sideView;
+            f.effect->process (pointers.data(), 2, 1000);
+        });
+    }
+    EXPECT_EQ (total, 0u);
 }
 } // namespace

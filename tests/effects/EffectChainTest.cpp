@@ -339,23 +339,31 @@ TEST (EffectChain, LevelsHoldTheLargestSinceTheLastRead)
 }
 
 // A block larger than the prepared maximum is processed in pieces of at most that size, so it
-// gives what the same audio gives in prepared-size blocks. Without that, JUCE's convolution
-// (cabinet and diffusion) writes past its buffers during the crossfade that follows every
-// impulse-response change (caught by AddressSanitizer); here both crossfades start in the
-// first, oversized block.
+// gives what the same audio gives in prepared-size blocks, the side-chain key and the chain's
+// own mix included. Without that, JUCE's convolution (cabinet and diffusion) writes past its
+// buffers during the crossfade that follows every impulse-response change (caught by
+// AddressSanitizer); here both crossfades start in the first, oversized block.
 TEST (EffectChain, BlocksLargerThanPreparedAreProcessedInPieces)
 {
     constexpr int prepared = 64;
-    auto render = [] (int block) {
+    auto sidechain = noise (2, 8 * 2048, 0.8f, 4);
+    for (size_t i = 0; i < sidechain[0].size(); ++i)
+        if ((i / 1500) % 2 == 1) // ducks, then lets go, within the long blocks
+            sidechain[0][i] = sidechain[1][i] = 0.0f;
+
+    auto render = [&sidechain] (int block) {
         ChainFixture f;
         f.prepare (rate48k, prepared, 2);
         f.controls.driveAmp (50.0f);
         f.controls.reverbBlend (50.0f);
+        f.controls.mix (60.0f);
+        f.controls.duckKey (true);
+        f.controls.sidechainDuck (100.0f);
         auto first = silence (2, prepared);
         f.run (first); // hands the pending diffusion response to its convolution
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         auto io = noise (2, 8 * 2048, 0.3f, 3);
-        f.run (io, block);
+        f.run (io, block, &sidechain);
         EXPECT_EQ (f.effect->reverb.getDiffusionIrSize(), 48000) << "the full-diffusion response was not running";
         return io;
     };
