@@ -1,5 +1,6 @@
 #include "Compressor.h"
 
+#include <algorithm>
 #include <cmath>
 
 Compressor::Compressor()
@@ -31,13 +32,14 @@ float Compressor::levelDb (const juce::AudioBuffer<float>& source, int index) no
     if (source.hasBeenCleared() || source.getNumChannels() == 0 || index >= source.getNumSamples())
         return silenceDb;
 
-    // Non-finite key samples carry no level: one NaN or inf must not pin the reduction.
+    // Non-finite key samples carry no level: one NaN or inf must neither pin the reduction nor
+    // hide another channel's level.
     float peak = 0.0f;
     for (int c = 0; c < source.getNumChannels(); ++c)
     {
         const float m = std::abs (source.getReadPointer (c)[index]);
-        if (std::isfinite (m) && m > peak)
-            peak = m;
+        if (std::isfinite (m))
+            peak = std::max (m, peak);
     }
     return peak > 0.0f ? std::max (20.0f * std::log10 (peak), silenceDb) : silenceDb;
 }
