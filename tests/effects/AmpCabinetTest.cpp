@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <complex>
-#include <thread>
 
 using namespace effect_test;
 
@@ -106,20 +105,27 @@ INSTANTIATE_TEST_SUITE_P (Rates, CabinetRate,
                                              RateCase { 192000.0, 1000 }));
 
 // The first block after the first prepare already goes through the cabinet: it equals the
-// block of an amp whose convolution has had all the time in the world to load.
+// block of an amp prepared until its convolution holds the cabinet response.
 TEST (AmpDistortion, FirstPrepareAlreadyConvolvesWithTheCabinet)
 {
     const auto input = testing_support::sine (48000.0, 1000.0, -20.0, 512);
 
+    // The convolution holds the whole cabinet response before the first block.
+    const int cabinetLength = AmpDistortion::loadCabinetResponse (48000.0).getNumSamples();
     AmpDistortion immediate;
     immediate.setDrive (25.0f);
     immediate.prepare (makeSpec (48000.0, 512));
+    EXPECT_EQ (immediate.cabinet.processor.getCurrentIRSize(), cabinetLength);
     const auto first = runMono (immediate, input);
 
+    // The reference is prepared again until its convolution holds the response, whatever JUCE's
+    // background loader was doing when it was first prepared.
     AmpDistortion settled;
     settled.setDrive (25.0f);
-    settled.prepare (makeSpec (48000.0, 512));
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] {
+        settled.prepare (makeSpec (48000.0, 512));
+        return settled.cabinet.processor.getCurrentIRSize() == cabinetLength;
+    }, 5000));
     const auto reference = runMono (settled, input);
 
     for (size_t i = 0; i < input.size(); ++i)

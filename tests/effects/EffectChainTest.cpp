@@ -340,38 +340,48 @@ TEST (EffectChain, LevelsHoldTheLargestSinceTheLastRead)
 
 // A block larger than the prepared maximum is processed in pieces of at most that size, so it
 // gives what the same audio gives in prepared-size blocks, the side-chain key and the chain's
-// own mix included. Without that, JUCE's convolution (cabinet and diffusion) writes past its
-// buffers during the crossfade that follows every impulse-response change (caught by
-// AddressSanitizer); here both crossfades start in the first, oversized block.
+// own mix included. Without that, JUCE's convolution writes past its buffers during the
+// crossfade that follows an impulse-response change (caught by AddressSanitizer): here the
+// diffusion response's crossfade runs inside the oversized blocks.
 TEST (EffectChain, BlocksLargerThanPreparedAreProcessedInPieces)
 {
     constexpr int prepared = 64;
-    auto sidechain = noise (2, 8 * 2048, 0.8f, 4);
+    constexpr int oversize = 2048;
+    auto sidechain = noise (2, 8 * oversize, 0.8f, 4);
     for (size_t i = 0; i < sidechain[0].size(); ++i)
         if ((i / 1500) % 2 == 1) // ducks, then lets go, within the long blocks
             sidechain[0][i] = sidechain[1][i] = 0.0f;
 
-    auto render = [&sidechain] (int block) {
-        ChainFixture f;
-        f.prepare (rate48k, prepared, 2);
-        f.controls.driveAmp (50.0f);
-        f.controls.reverbBlend (50.0f);
-        f.controls.mix (60.0f);
-        f.controls.duckKey (true);
-        f.controls.sidechainDuck (100.0f);
-        auto first = silence (2, prepared);
-        f.run (first); // hands the pending diffusion response to its convolution
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        auto io = noise (2, 8 * 2048, 0.3f, 3);
-        f.run (io, block, &sidechain);
-        EXPECT_EQ (f.effect->reverb.getDiffusionIrSize(), 48000) << "the full-diffusion response was not running";
-        return io;
-    };
+    ChainFixture reference, oversized;
+    for (auto* f : { &reference, &oversized })
+    {
+        f->prepare (rate48k, prepared, 2);
+        f->controls.driveAmp (50.0f);
+        f->controls.reverbBlend (50.0f);
+        f->controls.mix (60.0f);
+        f->controls.duckKey (true);
+        f->controls.sidechainDuck (100.0f);
+    }
 
-    const auto reference = render (prepared);
-    const auto oversized = render (2048);
+    // The same silence through both, in their block sizes, until both convolutions run the
+    // full-diffusion response (JUCE loads it on its own thread), then on past its crossfade:
+    // from there on both chains are in the same state.
+    auto both = [&] (const Channels& input, Channels& toReference, Channels& toOversized) {
+        toReference = input;
+        toOversized = input;
+        reference.run (toReference, prepared, &sidechain);
+        oversized.run (toOversized, oversize, &sidechain);
+    };
+    Channels a, b;
+    EXPECT_TRUE (testing_support::pumpUntil ([&] {
+        both (silence (2, oversize), a, b);
+        return reference.effect->reverb.getDiffusionIrSize() == 48000 && oversized.effect->reverb.getDiffusionIrSize() == 48000;
+    }, 5000)) << "the full-diffusion response was not taken up";
+    both (silence (2, 4 * oversize), a, b);
+
+    both (noise (2, 8 * oversize, 0.3f, 3), a, b);
     for (size_t c = 0; c < 2; ++c)
-        EXPECT_LT (maxDifference (oversized[c], reference[c]), 1.0e-6f) << "channel " << c;
+        EXPECT_LT (maxDifference (b[c], a[c]), 1.0e-6f) << "channel " << c;
 }
 
 // The meters read the four levels on the message thread while the audio thread writes them;
