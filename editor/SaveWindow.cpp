@@ -1,6 +1,6 @@
 #include "SaveWindow.h"
 
-#include "PresetNameValidator.h"
+#include "PresetName.h"
 #include "Stylesheet.h"
 
 SaveWindow::SaveWindow (ondrix::OndrixPluginProcessor& p) : processor (p)
@@ -37,7 +37,7 @@ SaveWindow::~SaveWindow()
 
 void SaveWindow::save()
 {
-    const auto checked = PresetNameValidator::check (presetField.getText());
+    const auto checked = ondrix::PresetName::check (presetField.getText());
     if (! checked.isValid())
     {
         refusalLabel.setText (checked.error, juce::dontSendNotification);

@@ -2,7 +2,9 @@
 
 #include "StateBlobReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace ondrix
 {
@@ -15,56 +17,6 @@ const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 } // namespace
-
-//==============================================================================
-void ParameterManager::LockedListeners::add (Listener* l)
-{
-    const juce::ScopedLock sl (lock);
-    if (l != nullptr)
-        listeners.addIfNotAlreadyThere (l);
-}
-
-void ParameterManager::LockedListeners::remove (Listener* l)
-{
-    const juce::ScopedLock sl (lock);
-    const auto index = listeners.indexOf (l);
-    if (index < 0)
-        return;
-
-    listeners.remove (index);
-    for (int i = 0; i < numActive; ++i)
-        if (*activeIndices[i] >= index)
-            --*activeIndices[i];
-}
-
-void ParameterManager::LockedListeners::call (const juce::String& id, float value)
-{
-    const juce::ScopedLock sl (lock);
-    callHoldingLock (id, value);
-}
-
-bool ParameterManager::LockedListeners::tryCall (const juce::String& id, float value)
-{
-    const juce::ScopedTryLock sl (lock);
-    if (! sl.isLocked())
-        return false;
-    callHoldingLock (id, value);
-    return true;
-}
-
-void ParameterManager::LockedListeners::callHoldingLock (const juce::String& id, float value)
-{
-    int index = 0;
-    const bool tracked = numActive < maxNestedCalls;
-    if (tracked)
-        activeIndices[numActive++] = &index;
-
-    for (; index < listeners.size(); ++index)
-        listeners.getUnchecked (index)->parameterChanged (id, value);
-
-    if (tracked)
-        --numActive;
-}
 
 //==============================================================================
 ParameterManager::~ParameterManager()
@@ -351,8 +303,76 @@ void ParameterManager::setLinkDelta (LinkInfo& link, float value) const
     link.delta = value;
 }
 
+void ParameterManager::addStateProperty (const juce::Identifier& name)
+{
+    declaredProperties.addIfNotAlreadyThere (name);
+}
+
+void ParameterManager::addStateChildType (const juce::Identifier& type)
+{
+    declaredChildTypes.addIfNotAlreadyThere (type);
+}
+
+void ParameterManager::keepDefinedParts (juce::ValueTree& tree) const
+{
+    const auto keepOnly = [] (juce::ValueTree& child, const juce::Identifier& first, const juce::Identifier& second)
+    {
+        child.removeAllChildren (nullptr);
+        for (int i = child.getNumProperties(); --i >= 0;)
+        {
+            const auto name = child.getPropertyName (i);
+            if (name != first && name != second)
+                child.removeProperty (name, nullptr);
+        }
+    };
+
+    for (int i = tree.getNumProperties(); --i >= 0;)
+    {
+        const auto name = tree.getPropertyName (i);
+        const bool isLinkOffset = std::any_of (links.begin(), links.end(),
+                                               [&name] (const LinkInfo& l) { return name.toString() == l.ids[2] + "_delta"; });
+        if (! declaredProperties.contains (name) && ! isLinkOffset)
+            tree.removeProperty (name, nullptr);
+    }
+
+    std::set<juce::String> paramIds;
+    juce::Array<juce::Identifier> declaredChildrenSeen;
+    for (int i = 0; i < tree.getNumChildren();)
+    {
+        auto child = tree.getChild (i);
+        bool keep = false;
+
+        if (child.hasType (paramType))
+        {
+            const auto id = child[idProperty].toString();
+            const auto record = parameters.find (id);
+            keep = record != parameters.end() && paramIds.insert (id).second;
+            if (keep)
+                keepOnly (child, idProperty, valueProperty);
+        }
+        else if (child.hasType (hiddenParamType))
+        {
+            // Kept even when it names no parameter: such a child ends the reading of the ones
+            // after it (valueTreeRedirected).
+            keep = true;
+            keepOnly (child, paramNameProperty, paramValProperty);
+        }
+        else if (declaredChildTypes.contains (child.getType()))
+        {
+            keep = declaredChildrenSeen.addIfNotAlreadyThere (child.getType());
+        }
+
+        if (keep)
+            ++i;
+        else
+            tree.removeChild (i, nullptr);
+    }
+}
+
 void ParameterManager::sanitiseState (juce::ValueTree& tree) const
 {
+    keepDefinedParts (tree);
+
     for (auto child : tree)
     {
         const bool isParam = child.hasType (paramType);
@@ -455,10 +475,11 @@ void ParameterManager::parameterChanged (const juce::String& id, float value)
 
     // The audio thread never waits for a listener list that another thread is using.
     const bool onAudioThread = isAudioThread();
+    const auto notify = [&id, value] (Listener& l) { l.parameterChanged (id, value); };
     if (onAudioThread)
-        listeners->second.tryCall (id, value);
+        listeners->second.tryCall (notify);
     else
-        listeners->second.call (id, value);
+        listeners->second.call (notify);
 
     const auto& key = listeners->first;
     if (onAudioThread)
@@ -486,9 +507,16 @@ void ParameterManager::handleAsyncUpdate()
     if (audioThreadId.load (std::memory_order_relaxed) != nullptr)
         return;
 
+    // Announcing an id here queues it again (this is not the audio thread), so only the ids
+    // that were waiting when the drain began are taken; the re-queued ones wait for the audio
+    // thread.
+    juce::StringArray waiting;
     juce::String id;
-    while (otherThreadFifo.readFromFIFO (&id, 1) == 1)
-        parameterChanged (id, getValue (id));
+    while (waiting.size() < UpdateFifo::capacity && otherThreadFifo.readFromFIFO (&id, 1) == 1)
+        waiting.add (id);
+
+    for (const auto& waitingId : waiting)
+        parameterChanged (waitingId, getValue (waitingId));
 }
 
 void ParameterManager::dispatchPendingChanges()

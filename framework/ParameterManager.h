@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderedListenerList.h"
 #include "ParamData.h"
 #include "UpdateFifo.h"
 
@@ -33,27 +34,10 @@ public:
         virtual void parameterChanged (const juce::String& id, float value) = 0;
     };
 
-    /** The listeners of one id, called in the order they were added. Adding or removing during a
-        call is safe; a removed listener is skipped by the calls in progress. */
-    struct LockedListeners
-    {
-        juce::CriticalSection lock;
-        juce::Array<Listener*> listeners;
-
-        void add (Listener* l);
-        void remove (Listener* l);
-        void call (const juce::String& id, float value);
-        /** As call, but gives up at once when another thread holds the list (the audio
-            thread's repeat of a change those listeners have already heard). */
-        bool tryCall (const juce::String& id, float value);
-
-    private:
-        void callHoldingLock (const juce::String& id, float value);
-
-        static constexpr int maxNestedCalls = 16;
-        int* activeIndices[maxNestedCalls] {};
-        int numActive = 0;
-    };
+    /** The listeners of one id, called in the order they were added; adding or removing during
+        a call is safe. The audio thread only tries the lock (tryCall): it never waits for a list
+        that another thread is using, whose listeners have already heard the change. */
+    using LockedListeners = OrderedListenerList<Listener>;
 
     struct LinkInfo
     {
@@ -85,9 +69,24 @@ public:
     void loadLinkDeltas();
     void setLinkDelta (LinkInfo& link, float value) const;
 
-    /** Replaces non-finite values in a state tree's "PARAM" and "hidden_param" children by the
-        parameters' current values, so a damaged blob can never set one. */
+    /** Makes a state tree read from outside safe to apply: keeps only the parts the state
+        defines (keepDefinedParts) and replaces non-finite values in its "PARAM" and
+        "hidden_param" children by the parameters' current values, so a damaged blob can never
+        set one. */
     void sanitiseState (juce::ValueTree& tree) const;
+
+    /** Declares a root property, or a type of root child, that another part of the plug-in keeps
+        in the state tree (the editor scale, the current preset), so that restored trees keep
+        it. Declare before any state is restored. */
+    void addStateProperty (const juce::Identifier& name);
+    void addStateChildType (const juce::Identifier& type);
+
+    /** Drops from a state tree what the state does not define, so a blob's junk is neither
+        applied nor saved again: root properties other than the declared ones and the links'
+        offsets; root children other than "PARAM" children naming a parameter (the first for
+        each id), "hidden_param" children and the first child of each declared type; and,
+        inside "PARAM" and "hidden_param" children, every child and every other property. */
+    void keepDefinedParts (juce::ValueTree& tree) const;
 
     /** Brings the tree's "hidden_param" children up to the internal values (before a save). */
     void writeHiddenValuesToState();
@@ -138,6 +137,7 @@ private:
     // Each host parameter's raw value, looked up once at registration.
     std::map<juce::String, std::atomic<float>*> rawValues;
     juce::String stateType;
+    juce::Array<juce::Identifier> declaredProperties, declaredChildTypes;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterManager)
 };

@@ -123,6 +123,7 @@ PresetManager::PresetManager (juce::AudioProcessor& p,
         lastDefaultName() = defaultName;
     }
 
+    parameterManager.addStateChildType (CurrentPresetTreeId);
     stateTree().addListener (this);
 
     const auto userFolder = presetRoot.getChildFile (UserCat.toString());
@@ -168,6 +169,7 @@ void PresetManager::post (const std::shared_ptr<Lifetime>& lifetime, std::functi
 //==============================================================================
 bool PresetManager::search()
 {
+    ++folderScans;
     bool added = false;
 
     {
@@ -188,18 +190,36 @@ bool PresetManager::search()
         if (preset.name.isNull() || preset.category.isNull())
             continue;
 
-        const juce::ScopedWriteLock lock (categoryLock);
-        auto category = categories.find (preset.category);
-        if (category == categories.end())
-        {
-            category = categories.emplace (preset.category, Category (preset.category, defaultPresetName)).first;
-            added = true;
-        }
-        if (category->second.presets.emplace (preset.name, preset).second)
+        if (addToCatalogue (preset))
             added = true;
     }
 
     return added;
+}
+
+bool PresetManager::addToCatalogue (const Preset& preset)
+{
+    const juce::ScopedWriteLock lock (categoryLock);
+    bool added = false;
+    auto category = categories.find (preset.category);
+    if (category == categories.end())
+    {
+        category = categories.emplace (preset.category, Category (preset.category, defaultPresetName)).first;
+        added = true;
+    }
+    return category->second.presets.emplace (preset.name, preset).second || added;
+}
+
+bool PresetManager::isListed (const Preset& preset) const
+{
+    const juce::ScopedReadLock lock (categoryLock);
+    const auto category = categories.find (preset.category);
+    return category != categories.end() && category->second.presets.count (preset.name) > 0;
+}
+
+int PresetManager::getFolderScanCount() const noexcept
+{
+    return folderScans.load();
 }
 
 juce::Identifier PresetManager::getCatFromLocation (const juce::File& file) const
@@ -398,7 +418,8 @@ bool PresetManager::savePreset (const juce::File& file)
         return false;
     }
 
-    const auto category = getCatFromLocation (file).toString();
+    const auto categoryId = getCatFromLocation (file);
+    const auto category = categoryId.toString();
 
     // The blob must name the file it goes into; the record is written quietly first and only
     // announced once the file is safely on disk.
@@ -417,6 +438,11 @@ bool PresetManager::savePreset (const juce::File& file)
             stateTree().removeChild (stateTree().getChildWithName (CurrentPresetTreeId), nullptr);
         return false;
     }
+
+    // The new file is listed directly: the folders need no walk for it.
+    const Preset saved (file, categoryId);
+    if (! saved.name.isNull() && ! categoryId.isNull() && isAcceptedFile (file) && addToCatalogue (saved))
+        postListChanged();
 
     const bool wasSaving = saveInProgress.exchange (true);
     setCurrentPreset (file, category);
@@ -474,15 +500,22 @@ void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record)
     if (preset.name.isNull())
         return;
 
+    // Walking the folders can take long (a category may link to a large folder), so it is done
+    // only for a preset the catalogue lacks, such as a file picked in the load chooser; before
+    // the match, so that the match finds it.
+    const bool added = ! isListed (preset) && search();
     setCurrentPresetValue (saveInProgress ? preset : findMatchingPreset (preset));
-    rescanAndUpdate();
+    dropVanished (added);
     notifyPresetChanged();
 }
 
 void PresetManager::rescanAndUpdate()
 {
-    const bool added = search();
+    dropVanished (search());
+}
 
+void PresetManager::dropVanished (bool added)
+{
     std::vector<std::pair<juce::Identifier, juce::Identifier>> vanished;
     {
         const juce::ScopedReadLock lock (categoryLock);
@@ -518,10 +551,7 @@ void PresetManager::rescanAndUpdate()
     }
 
     if (added || removed)
-        post (lifetime, [] (PresetManager& manager)
-        {
-            manager.listeners.call ([] (PresetManagerListener& l) { l.presetListChanged(); });
-        });
+        postListChanged();
 
     if (removed)
         post (lifetime, [] (PresetManager& manager)
@@ -531,6 +561,14 @@ void PresetManager::rescanAndUpdate()
             if (match.category != current.category)
                 manager.setCurrentPreset (match.file, match.category.toString());
         });
+}
+
+void PresetManager::postListChanged()
+{
+    post (lifetime, [] (PresetManager& manager)
+    {
+        manager.listeners.call ([] (PresetManagerListener& l) { l.presetListChanged(); });
+    });
 }
 
 bool PresetManager::isAcceptedFile (const juce::File& file) const

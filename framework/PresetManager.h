@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrderedListenerList.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -96,6 +98,8 @@ public:
     int getNumCategories() const;
     juce::StringArray getCategoryNames() const;
     void incrementPreset (bool next);
+    /** How many times the folder tree has been walked (search) since construction. */
+    int getFolderScanCount() const noexcept;
 
     void addListener (PresetManagerListener* listener);
     void removeListener (PresetManagerListener* listener);
@@ -109,6 +113,8 @@ public:
         are kept. */
     bool savePreset (const juce::File& file);
     void setCurrentPreset (const juce::File& file, const juce::String& category);
+    /** Walks the folder tree, drops the presets whose files have gone and posts the
+        notifications. */
     void rescanAndUpdate();
     Preset getCurrentPreset() const;
 
@@ -140,8 +146,6 @@ protected:
     virtual void launchChooser (ChooserKind kind, std::function<void (const juce::File&)> onResult);
 
 private:
-    using ListenerArray = juce::Array<PresetManagerListener*, juce::CriticalSection>;
-
     // What a call posted to the message thread holds instead of the manager itself.
     struct Lifetime
     {
@@ -156,13 +160,19 @@ private:
     juce::ValueTree writeCurrentPresetRecord (const juce::String& path, const juce::String& category);
     void followCurrentPresetRecord (const juce::ValueTree& record);
     bool isAcceptedFile (const juce::File& file) const;
+    bool addToCatalogue (const Preset& preset);
+    bool isListed (const Preset& preset) const;
+    // Drops presets whose files have gone; posts the notifications when anything was added
+    // before (added) or is dropped now.
+    void dropVanished (bool added);
+    void postListChanged();
     void setCurrentPresetValue (const Preset& preset);
     void notifyPresetChanged();
 
     std::function<bool (const juce::File&)> presetFilter;
     juce::AudioProcessor& processor;
     ParameterManager& parameterManager;
-    juce::ListenerList<PresetManagerListener, ListenerArray> listeners;
+    OrderedListenerList<PresetManagerListener> listeners;
     juce::ReadWriteLock categoryLock;
     std::map<juce::Identifier, Category, CustomComparator> categories;
     ChooserSettings saveChooserSettings, loadChooserSettings;
@@ -176,6 +186,7 @@ private:
     juce::String presetExtension;
     juce::String defaultPresetName;
     std::shared_ptr<Lifetime> lifetime;
+    std::atomic<int> folderScans { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -35,6 +35,7 @@ public:
 private:
     const uint8_t* pos;
     const uint8_t* end;
+    size_t numProperties = 0, numTrees = 0;
 
     size_t bytesLeft() const { return (size_t) (end - pos); }
 
@@ -173,21 +174,23 @@ private:
         if (depth > StateBlobReader::maxDepth)
             return false;
 
-        if (! string (true, type))
+        if (++numTrees > StateBlobReader::maxTrees || ! string (true, type))
             return false;
 
-        size_t numProperties = 0;
+        size_t numOwnProperties = 0;
 
-        if (! count (numProperties))
+        if (! count (numOwnProperties) || numOwnProperties > StateBlobReader::maxProperties - numProperties)
             return false;
 
-        for (size_t i = 0; i < numProperties; ++i)
+        numProperties += numOwnProperties;
+
+        for (size_t i = 0; i < numOwnProperties; ++i)
             if (! string (true) || ! var (depth))
                 return false;
 
         size_t numChildren = 0;
 
-        if (! count (numChildren))
+        if (! count (numChildren) || numChildren > StateBlobReader::maxTrees - numTrees)
             return false;
 
         for (size_t i = 0; i < numChildren; ++i)

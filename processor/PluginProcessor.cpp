@@ -2,6 +2,7 @@
 
 #include "ParameterCallbacks.h"
 #include "ParameterText.h"
+#include "PresetName.h"
 
 #include <cmath>
 
@@ -82,6 +83,7 @@ OndrixAudioProcessor::OndrixAudioProcessor()
 
     fillParameterRecords();
     parameterManager.registerParameters (recordsInRegistrationOrder(), *this, k_stateId);
+    parameterManager.addStateProperty (SessionState::scaleProperty);
 
     presetManager = std::make_unique<ondrix::PresetManager> (*this, parameterManager, getPresetRootDirectory(),
                                                              juce::String (Config::PRESET_EXTENSION), nullptr,
@@ -294,26 +296,11 @@ juce::File OndrixAudioProcessor::getPresetRootDirectory()
 
 juce::File OndrixAudioProcessor::userPresetFileFor (const juce::File& userFolder, const juce::String& typedName)
 {
-    juce::String name;
-    for (const auto c : typedName)
-        if (c >= 0x20 && c != 0x7f && c != '/' && c != '\\')
-            name += juce::String::charToString (c);
-
-    // No hidden files and no "." or "..": drop leading dots (and the spaces around them).
-    name = name.trim();
-    while (name.startsWithChar ('.'))
-        name = name.substring (1).trimStart();
-    name = name.trimEnd();
-
-    // Room for a number and the extension within the usual 255-byte file name limit.
-    constexpr int maxNameBytes = 200;
-    while (name.getNumBytesAsUTF8() > (size_t) maxNameBytes)
-        name = name.dropLastCharacters (1).trimEnd();
-
-    if (name.isEmpty())
+    const auto checked = ondrix::PresetName::check (typedName);
+    if (! checked.isValid())
         return {};
 
-    const auto file = userFolder.getNonexistentChildFile (name, juce::String (Config::PRESET_EXTENSION), false);
+    const auto file = userFolder.getNonexistentChildFile (checked.name, juce::String (Config::PRESET_EXTENSION), false);
     return file.getParentDirectory() == userFolder ? file : juce::File();
 }
 

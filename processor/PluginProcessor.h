@@ -58,12 +58,12 @@ public:
     /** The preset library's root folder (created when missing). */
     static juce::File getPresetRootDirectory();
 
-    /** Saves the current state as a new preset in the "User" folder. The name is cleaned first;
-        a name with nothing left saves nothing. */
+    /** Saves the current state as a new preset in the "User" folder. The name goes through
+        ondrix::PresetName first; a name that it refuses saves nothing. */
     void savePreset (juce::String name) override;
 
-    /** The file savePreset would write for a typed name, or an empty File when the name is
-        refused. Never outside the given folder. */
+    /** The file savePreset would write for a typed name, or an empty File when ondrix::PresetName
+        refuses the name. Never outside the given folder. */
     static juce::File userPresetFileFor (const juce::File& userFolder, const juce::String& typedName);
 
     /** What the preset library calls to apply a preset file's bytes. */

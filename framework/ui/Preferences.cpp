@@ -1,5 +1,6 @@
 #include "Preferences.h"
 
+#include "../PresetFiles.h"
 #include "../StateBlobReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -62,19 +63,12 @@ bool Preferences::save()
         copy = tree.createCopy();
     }
 
-    const juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-    bool written = false;
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (out.openedOk())
-        {
-            copy.writeToStream (out);
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
-    }
+    // Written beside the file and checked on disk before it takes the file's place: a stream
+    // does not report a short write (a full disk, a file-size limit).
+    juce::MemoryOutputStream bytes;
+    copy.writeToStream (bytes);
 
-    if (! written || ! temp.overwriteTargetFileWithTemporary())
+    if (! PresetFiles::writeFile (file, bytes.getData(), bytes.getDataSize()))
     {
         writeFailed();
         return false;
@@ -112,9 +106,10 @@ bool Preferences::load()
 {
     if (file.existsAsFile())
     {
-        // The file may have been written by anyone: only a well-formed tree is parsed.
+        // The file may have been written by anyone, and may be a pipe or a device: only a
+        // regular file of bounded size is read, and only a well-formed tree is parsed.
         juce::MemoryBlock bytes;
-        if (file.getSize() > (juce::int64) StateBlobReader::maxBytes || ! file.loadFileAsData (bytes))
+        if (! PresetFiles::readFile (file, StateBlobReader::maxBytes, bytes))
             return false;
 
         auto stored = StateBlobReader::read (bytes.getData(), bytes.getSize(), treeType);

@@ -1,6 +1,7 @@
 #include "SaveWindow.h"
 
 #include "../OndrixLookAndFeel.h"
+#include "../PresetName.h"
 
 #include <OndrixFonts.h>
 
@@ -19,6 +20,11 @@ SaveWindow::SaveWindow (OndrixPluginProcessor& p) : processor (p)
     addAndMakeVisible (leftButton);
     addAndMakeVisible (rightButton);
 
+    refusalLabel.setFont (QuicksandRegular.withPointHeight (9.0f));
+    refusalLabel.setJustificationType (juce::Justification::centred);
+    refusalLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (refusalLabel);
+
     leftButton.onClick = [this] { cancel(); };
     rightButton.onClick = [this] { save(); };
 }
@@ -30,8 +36,14 @@ SaveWindow::~SaveWindow()
 
 void SaveWindow::cancel()
 {
-    presetField.clear(); // text and undo history
+    clear();
     setVisible (false);
+}
+
+void SaveWindow::clear()
+{
+    presetField.clear(); // text and undo history
+    refusalLabel.setText ({}, juce::dontSendNotification);
 }
 
 void SaveWindow::save()
@@ -39,7 +51,15 @@ void SaveWindow::save()
     if (presetField.isEmpty())
         return;
 
-    processor.savePreset (presetField.getText());
+    const auto checked = PresetName::check (presetField.getText());
+    if (! checked.isValid())
+    {
+        refusalLabel.setText (checked.error, juce::dontSendNotification);
+        return;
+    }
+
+    refusalLabel.setText ({}, juce::dontSendNotification);
+    processor.savePreset (checked.name);
     setVisible (false);
 }
 
@@ -50,7 +70,9 @@ void SaveWindow::paint (juce::Graphics& g)
     g.setColour (findColour (OndrixLookAndFeel::saveWindowPanelColourId, true));
     g.fillRoundedRectangle (panelBounds.toFloat(), 8.0f);
 
-    titleLabel.setColour (juce::Label::textColourId, findColour (OndrixLookAndFeel::saveWindowTitleColourId, true));
+    const auto titleColour = findColour (OndrixLookAndFeel::saveWindowTitleColourId, true);
+    titleLabel.setColour (juce::Label::textColourId, titleColour);
+    refusalLabel.setColour (juce::Label::textColourId, titleColour);
 }
 
 void SaveWindow::resized()
@@ -63,14 +85,13 @@ void SaveWindow::resized()
     presetField.setBounds (px + 32, py + 72, 286, 49);
     leftButton.setBounds (px + 32, py + 145, 139, 44);
     rightButton.setBounds (px + 179, py + 145, 139, 44);
+    refusalLabel.setBounds (px + 32, py + 195, 286, 16);
 }
 
 void SaveWindow::visibilityChanged()
 {
     if (isVisible())
-    {
-        presetField.clear();
-    }
+        clear();
 }
 
 void SaveWindow::textEditorReturnKeyPressed (juce::TextEditor&)
@@ -78,5 +99,10 @@ void SaveWindow::textEditorReturnKeyPressed (juce::TextEditor&)
     // The right button's callback may have been replaced or cleared by the owner.
     if (rightButton.onClick != nullptr)
         rightButton.onClick();
+}
+
+void SaveWindow::textEditorTextChanged (juce::TextEditor&)
+{
+    refusalLabel.setText ({}, juce::dontSendNotification);
 }
 } // namespace ondrix

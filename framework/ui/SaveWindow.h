@@ -10,7 +10,8 @@ namespace ondrix
 {
 /** The framework's save dialog: it dims whatever it covers and shows a rounded panel with a
     title, the preset-name field, "cancel" on the left and "save" on the right. Return in the
-    field does what the right button does. */
+    field does what the right button does. A name that cannot be a preset file name keeps the
+    dialog open and says why under the buttons. */
 class SaveWindow : public juce::Component, public juce::TextEditor::Listener
 {
 public:
@@ -24,15 +25,19 @@ public:
     void resized() override;
     void visibilityChanged() override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorTextChanged (juce::TextEditor&) override;
 
     juce::Rectangle<int> getPanelBounds() const { return panelBounds; }
     juce::Label& getTitleLabel() { return titleLabel; }
     PresetField& getPresetField() { return presetField; }
     juce::Button& getLeftButton() { return leftButton; }
     juce::Button& getRightButton() { return rightButton; }
+    /** Why the last name was refused; empty while there is nothing to say. */
+    juce::String getRefusalText() const { return refusalLabel.getText(); }
 
 private:
     void cancel();
+    void clear();
     void save();
 
     OndrixPluginProcessor& processor;
@@ -41,6 +46,7 @@ private:
     PresetField presetField;
     PillButton leftButton { "Cancel", "CANCEL", PillButton::Style::outline };
     PillButton rightButton { "Save Preset", "SAVE", PillButton::Style::filled };
+    juce::Label refusalLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveWindow)
 };

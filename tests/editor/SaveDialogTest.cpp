@@ -1,111 +1,110 @@
-#include "PresetUiTestSupport.h"
+#include "../processor/PresetNameCases.h"
+#include "TestSupport.h"
 
 #include "ParentColour.h"
 #include "PluginLookAndFeel.h"
-#include "PresetNameValidator.h"
+#include "PluginProcessor.h"
 #include "SaveWindow.h"
+#include "ui/SaveWindow.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using presetui_test::UiTestProcessor;
-
+// Both save dialogs, the editor's and the framework's, over the plug-in's own processor, which
+// writes into the "User" folder below the scratch HOME.
 class SaveDialogFixture : public testing::Test
 {
 protected:
     SaveDialogFixture()
     {
+        userFolder().deleteRecursively();
         editor.setLookAndFeel (&lnf);
         editor.setBounds (0, 0, 830, 429);
-        editor.addChildComponent (dialog);
-        dialog.setBounds (editor.getLocalBounds());
+        for (auto* d : { (juce::Component*) &dialog, (juce::Component*) &frameworkDialog })
+        {
+            editor.addChildComponent (d);
+            d->setBounds (editor.getLocalBounds());
+        }
         dialog.setVisible (true);
     }
 
     ~SaveDialogFixture() override { editor.setLookAndFeel (nullptr); }
 
-    juce::File userFolder() const { return processor.root.getChildFile ("User"); }
+    static juce::File userFolder() { return OndrixAudioProcessor::getPresetRootDirectory().getChildFile ("User"); }
 
-    juce::Array<juce::File> userFiles() const
+    static int presetFileCount()
     {
-        return userFolder().findChildFiles (juce::File::findFiles, false, "*.ond");
+        return OndrixAudioProcessor::getPresetRootDirectory().findChildFiles (juce::File::findFiles, true, "*.ond").size();
     }
 
     void type (const juce::String& text) { dialog.getPresetField().setText (text, true); }
 
-    UiTestProcessor processor { presetui_test::freshFolder ("save") };
+    struct DialogUnderTest
+    {
+        const char* name;
+        juce::Component& component;
+        juce::TextEditor& field;
+        juce::Button& saveButton;
+        std::function<juce::String()> refusal;
+    };
+
+    std::vector<DialogUnderTest> bothDialogs()
+    {
+        return { { "editor dialog", dialog, dialog.getPresetField(), dialog.getSaveButton(), [this] { return dialog.getRefusalText(); } },
+                 { "framework dialog", frameworkDialog, frameworkDialog.getPresetField(), frameworkDialog.getRightButton(),
+                   [this] { return frameworkDialog.getRefusalText(); } } };
+    }
+
+    OndrixAudioProcessor processor;
     PluginLookAndFeel lnf;
     juce::Component editor;
     SaveWindow dialog { processor };
+    ondrix::SaveWindow frameworkDialog { processor };
 };
 
 TEST_F (SaveDialogFixture, NamesAreCheckedBeforeAFileIsMade)
 {
-    const auto longName = juce::String::repeatedString ("n", PresetNameValidator::maxCharacters);
-    const auto tooLong = longName + "n";
-
-    struct Case
+    for (const auto& d : bothDialogs())
     {
-        juce::String typed;
-        juce::String expectedFile; // in "User"; empty: refused
-    };
-    const Case cases[] = {
-        { "Warm", "Warm.ond" },
-        { "  Warm Pad\t ", "Warm Pad.ond" },  // trimmed
-        { "a.b", "a.b.ond" },                  // a dot inside stays part of the name
-        { "Warm", "Warm2.ond" },               // an existing name gets a number
-        { ".hidden", ".hidden.ond" },
-        { longName, longName + ".ond" },
-        { "", {} },
-        { "    ", {} },
-        { ".", {} },
-        { "...", {} },
-        { " .. ", {} },
-        { "../escape", {} },
-        { "sub/dir", {} },
-        { "back\\slash", {} },
-        { "C:drive", {} },
-        { "what?", {} },
-        { "star*", {} },
-        { "pipe|", {} },
-        { "quote\"", {} },
-        { "<angle>", {} },
-        { "line\nbreak", {} },
-        { "trailing.", {} },
-        { "con", {} },
-        { "LPT1.backup", {} },
-        { tooLong, {} },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (("typed \"" + c.typed + "\"").toStdString());
-        dialog.setVisible (true);
-        const auto before = userFiles().size();
-        const auto calls = processor.saveCalls;
-
-        type (c.typed);
-        dialog.getSaveButton().onClick();
-
-        if (c.expectedFile.isEmpty())
+        SCOPED_TRACE (d.name);
+        for (const auto& c : preset_name_cases::cases())
         {
-            EXPECT_TRUE (dialog.isVisible());
-            EXPECT_TRUE (dialog.getRefusalText().isNotEmpty());
-            EXPECT_EQ (processor.saveCalls, calls);
-            EXPECT_EQ (userFiles().size(), before);
-            EXPECT_EQ (processor.root.findChildFiles (juce::File::findFiles, true, "*.ond").size(), before);
+            SCOPED_TRACE (("typed \"" + c.typed + "\"").toStdString());
+            userFolder().deleteRecursively();
+            d.component.setVisible (true);
+            const auto before = presetFileCount();
+
+            d.field.setText (c.typed, true);
+            d.saveButton.onClick();
+
+            if (c.file.isEmpty())
+            {
+                EXPECT_TRUE (d.component.isVisible());
+                // The framework dialog does nothing at all for an empty field.
+                EXPECT_TRUE (d.refusal().isNotEmpty() || c.typed.isEmpty());
+                EXPECT_EQ (presetFileCount(), before);
+            }
+            else
+            {
+                EXPECT_FALSE (d.component.isVisible());
+                EXPECT_TRUE (d.refusal().isEmpty());
+                const auto file = userFolder().getChildFile (c.file);
+                EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+                EXPECT_EQ (presetFileCount(), before + 1);
+                EXPECT_EQ (processor.presetManager->getCurrentPreset().file, file);
+            }
         }
-        else
-        {
-            EXPECT_FALSE (dialog.isVisible());
-            EXPECT_TRUE (dialog.getRefusalText().isEmpty());
-            const auto file = userFolder().getChildFile (c.expectedFile);
-            EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
-            EXPECT_EQ (file.getParentDirectory(), userFolder());
-            EXPECT_EQ (userFiles().size(), before + 1);
-            EXPECT_EQ (processor.presets->getCurrentPreset().file, file);
-        }
+
+        // An existing name gets a number.
+        d.component.setVisible (true);
+        d.field.setText ("Warm", true);
+        d.saveButton.onClick();
+        d.component.setVisible (true);
+        d.field.setText ("Warm", true);
+        d.saveButton.onClick();
+        EXPECT_TRUE (userFolder().getChildFile ("Warm2.ond").existsAsFile());
+        d.component.setVisible (false);
     }
 }
 
@@ -114,7 +113,7 @@ TEST_F (SaveDialogFixture, ReturnSavesLikeTheSaveButton)
     type ("   ");
     dialog.textEditorReturnKeyPressed (dialog.getPresetField());
     EXPECT_TRUE (dialog.isVisible());
-    EXPECT_EQ (processor.saveCalls, 0);
+    EXPECT_EQ (presetFileCount(), 0);
 
     ASSERT_TRUE (dialog.getRefusalText().isNotEmpty());
     type ("Take 1");
@@ -135,7 +134,7 @@ TEST_F (SaveDialogFixture, ShowingOrCancellingClearsTheField)
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (dialog.getPresetField().isEmpty());
     EXPECT_TRUE (dialog.getRefusalText().isEmpty());
-    EXPECT_EQ (processor.saveCalls, 0);
+    EXPECT_EQ (presetFileCount(), 0);
 
     type ("Kept");
     dialog.getSaveButton().onClick();

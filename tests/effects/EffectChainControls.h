@@ -255,11 +255,14 @@ inline void apply (ChainControls& c, Scene s)
 }
 
 // Automation stress: size, diffusion, Mix and the three drives change at every block.
-inline void automate (ChainControls& c, long block)
+// Without moveDiffusion the diffusion response stays as it is (its rebuilds are taken up when
+// other threads get to them).
+inline void automate (ChainControls& c, long block, bool moveDiffusion = true)
 {
     const float phase = (float) (block % 64) / 63.0f; // a sawtooth over 64 blocks
     c.reverbSize (10.0f * std::round (10.0f * phase)); // the size parameter moves in steps of 10
-    c.reverbDiffuse (100.0f * (1.0f - phase));
+    if (moveDiffusion)
+        c.reverbDiffuse (100.0f * (1.0f - phase));
     c.mix (50.0f + 50.0f * phase);
     c.drivePedal (10.0f + 80.0f * phase);
     c.driveAmp (90.0f - 80.0f * phase);

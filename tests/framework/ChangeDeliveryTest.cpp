@@ -197,6 +197,43 @@ TEST_F (DeliveryTest, FullQueueDropsAndTheFirstBlockDeliversWhatWaits)
     manager.removeParameterListener ("oversampling", &audioSide);
 }
 
+TEST_F (DeliveryTest, MessageThreadDrainHandsOnWhatWaitedAndReturns)
+{
+    // Each id the drain announces is queued again for the audio thread; the drain must stop at
+    // what was waiting when it began. Should it keep going, the listener ends the loop after a
+    // while by making this thread look like the audio thread, so the test fails instead of hanging.
+    struct Counter : ondrix::ParameterManager::Listener
+    {
+        explicit Counter (ondrix::ParameterManager& m) : manager (m) {}
+        void parameterChanged (const juce::String&, float) override
+        {
+            if (++calls == 1000)
+                manager.audioThreadId = juce::Thread::getCurrentThreadId();
+        }
+        ondrix::ParameterManager& manager;
+        int calls = 0;
+    };
+
+    manager.setValue ("gain", 3.0f);
+    manager.setValue ("oversampling", 1.0f);
+    Counter gainCalls (manager), oversamplingCalls (manager);
+    manager.addParameterListener ("gain", &gainCalls);
+    manager.addParameterListener ("oversampling", &oversamplingCalls);
+
+    manager.handleAsyncUpdate();
+    EXPECT_EQ (gainCalls.calls, 1);
+    EXPECT_EQ (oversamplingCalls.calls, 1);
+    EXPECT_EQ (manager.audioThreadId.load(), nullptr);
+
+    // The ids still wait for the audio thread, which applies the changed values.
+    onChanges.clear();
+    runBlockOnAudioThread();
+    const std::vector<std::pair<juce::String, float>> expected { { "gain", 3.0f }, { "mix", 100.0f }, { "oversampling", 1.0f } };
+    EXPECT_EQ (onChanges, expected);
+    manager.removeParameterListener ("gain", &gainCalls);
+    manager.removeParameterListener ("oversampling", &oversamplingCalls);
+}
+
 TEST_F (DeliveryTest, DrainAndAttachmentHandOffDoNotAllocate)
 {
     runBlockOnAudioThread();

@@ -245,15 +245,23 @@ TEST_F (FrameworkSaveWindowTest, LaysOutTheLargerPanel)
     EXPECT_EQ (dialog.getRightButton().getBounds(), juce::Rectangle<int> (419, 249, 139, 44));
 }
 
-TEST_F (FrameworkSaveWindowTest, ReturnSavesTheTypedNameAndEmptyDoesNothing)
+TEST_F (FrameworkSaveWindowTest, ReturnSavesAnAcceptedNameAndEmptyDoesNothing)
 {
     pressReturn();
     EXPECT_TRUE (processor.saved.isEmpty());
     EXPECT_TRUE (dialog.isVisible());
 
+    // A name the preset-name rule refuses keeps the dialog open and says why.
     dialog.getPresetField().setText ("  my preset. ");
     pressReturn();
-    EXPECT_EQ (processor.saved, juce::StringArray ("  my preset. "));
+    EXPECT_TRUE (processor.saved.isEmpty());
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_TRUE (dialog.getRefusalText().isNotEmpty());
+
+    // An accepted name goes to the processor as the rule cleans it.
+    dialog.getPresetField().setText ("  my preset ");
+    pressReturn();
+    EXPECT_EQ (processor.saved, juce::StringArray ("my preset"));
     EXPECT_FALSE (dialog.isVisible());
 
     dialog.setVisible (true); // showing it again clears the field

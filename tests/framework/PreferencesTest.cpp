@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 using testing_support::pumpUntil;
@@ -143,6 +148,78 @@ TEST_F (PreferencesTest, FailedWriteIsReportedOnceOnTheMessageThread)
         EXPECT_EQ (prefs.reports, juce::StringArray (expected, expected));
         EXPECT_TRUE (prefs.onMessageThread);
         EXPECT_TRUE (file.isDirectory());
+    }
+}
+// Under a file-size limit the stream accepts the whole tree and writes only part of it without
+// reporting an error: the write must still fail, report it, and leave the old file in place.
+TEST_F (PreferencesTest, ShortWriteFailsAndKeepsTheOldFile)
+{
+    RecordingPreferences prefs (file, prefsType, initialTree(), false);
+    ASSERT_TRUE (readStored (file).isEquivalentTo (initialTree()));
+    const auto oldSize = file.getSize();
+    const auto longText = juce::String::repeatedString ("x", 500);
+
+    bool saved = true;
+    ASSERT_TRUE (testing_support::withFileSizeLimit (64, [&]
+    {
+        prefs.setProperty ("name", longText); // written at once, without a thread
+        saved = prefs.save();
+    }));
+
+    EXPECT_FALSE (saved);
+    EXPECT_EQ (file.getSize(), oldSize);
+    EXPECT_TRUE (readStored (file).isEquivalentTo (initialTree()));
+    EXPECT_EQ (folder.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return prefs.reports.size() == 1; }, 3000));
+
+    // Without the limit the same tree is written whole.
+    EXPECT_TRUE (prefs.save());
+    EXPECT_EQ (readStored (file)["name"].toString(), longText);
+}
+
+// A file that is no regular file is never read: a pipe would block the reader until someone
+// writes to it, a link to an endless device would be read until memory runs out.
+TEST_F (PreferencesTest, SpecialFilesAreNotRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "a pipe", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "a link to /dev/zero", [] (const juce::File& f) { return ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()) == 0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (file));
+
+        std::atomic<bool> done { false };
+        std::unique_ptr<RecordingPreferences> prefs;
+        std::thread reader ([&]
+        {
+            prefs = std::make_unique<RecordingPreferences> (file, prefsType, initialTree(), false);
+            done = true;
+        });
+
+        const bool returned = pumpUntil ([&] { return done.load(); }, 5000);
+        EXPECT_TRUE (returned);
+        if (! returned)
+        {
+            // Let a reader stuck on the pipe see its end, so the test fails instead of hanging.
+            const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY);
+            if (fd >= 0)
+                ::close (fd);
+        }
+        reader.join();
+
+        EXPECT_TRUE (prefs->getTreeCopy().isEquivalentTo (initialTree()));
+        EXPECT_FALSE (prefs->load());
+        prefs.reset();
     }
 }
 } // namespace

@@ -1,7 +1,9 @@
 #include "PresetTestSupport.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include <sys/stat.h>
 
 using testing_support::pumpMessages;
@@ -113,6 +115,91 @@ TEST_F (PresetTest, ANewListenerHearsTheCurrentPresetAtOnce)
     const auto changes = listener.changesSoFar();
     ASSERT_EQ (changes.size(), 2u);
     EXPECT_EQ (changes[0].file, warm);
+    m.removeListener (&listener);
+}
+
+TEST_F (PresetTest, ListenersAreCalledInRegistrationOrder)
+{
+    // Each call is recorded as (kind, tag): 'c' presetChanged, 'l' presetListChanged.
+    using Calls = std::vector<std::pair<char, int>>;
+    struct Tagged : ondrix::PresetManager::PresetManagerListener
+    {
+        Tagged (int t, Calls& o) : tag (t), out (o) {}
+        void presetChanged (const Preset&) override
+        {
+            out.emplace_back ('c', tag);
+            if (removeFrom != nullptr)
+                std::exchange (removeFrom, nullptr)->removeListener (this);
+        }
+        void presetListChanged() override { out.emplace_back ('l', tag); }
+        int tag;
+        Calls& out;
+        PresetManager* removeFrom = nullptr;
+    };
+    const auto firstThree = [] (const Calls& c) { return Calls (c.begin(), c.begin() + std::min<size_t> (3, c.size())); };
+    const Calls changedInOrder { { 'c', 1 }, { 'c', 2 }, { 'c', 3 } };
+
+    const auto a = writePreset ("Rock/A.ond");
+    const auto b = writePreset ("Rock/B.ond");
+    auto& m = makeManager();
+    Calls calls;
+    Tagged first (1, calls), second (2, calls), third (3, calls);
+    m.addListener (&first);
+    m.addListener (&second);
+    m.addListener (&third);
+    EXPECT_EQ (calls, changedInOrder);
+
+    calls.clear();
+    ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
+    EXPECT_EQ (firstThree (calls), changedInOrder);
+
+    // The second removes itself while it is being called: the third is still called.
+    second.removeFrom = &m;
+    calls.clear();
+    ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
+    EXPECT_EQ (firstThree (calls), changedInOrder);
+
+    // The posted list change reaches the two that are left, in order.
+    b.deleteFile();
+    calls.clear();
+    ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
+    ASSERT_TRUE (pumpUntil ([&] { return std::count (calls.begin(), calls.end(), std::make_pair ('l', 3)) > 0; }, 2000));
+    Calls listChanges;
+    std::copy_if (calls.begin(), calls.end(), std::back_inserter (listChanges), [] (auto c) { return c.first == 'l'; });
+    EXPECT_EQ (listChanges, (Calls { { 'l', 1 }, { 'l', 3 } }));
+    m.removeListener (&first);
+    m.removeListener (&third);
+}
+
+TEST_F (PresetTest, FoldersAreWalkedOnlyForAPresetTheCatalogueLacks)
+{
+    const auto a = writePreset ("Rock/A.ond");
+    writePreset ("Rock/B.ond");
+    auto& m = makeManager();
+    RecordingListener listener;
+    m.addListener (&listener);
+    const auto walksAfter = [&m, start = m.getFolderScanCount()] { return m.getFolderScanCount() - start; };
+
+    // Listed presets: loading, stepping and saving walk nothing.
+    ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
+    m.incrementPreset (true);
+    EXPECT_EQ (m.getCurrentPreset().name.toString(), "B");
+    ASSERT_TRUE (m.savePreset (file ("User/Saved.ond")));
+    EXPECT_EQ (names (m.getPresetsInCategory ("User")), (std::vector<std::string> { "Saved" }));
+    EXPECT_EQ (walksAfter(), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.listChanges > 0; }, 2000)); // the saved file is news
+
+    // A file that arrived after the last walk (as one picked in the load chooser): one walk.
+    const auto later = writePreset ("Jazz/Later.ond", 2.0f);
+    ASSERT_TRUE (m.loadPreset (Preset (later, "Jazz")));
+    EXPECT_EQ (walksAfter(), 1);
+    EXPECT_EQ (m.getCurrentPreset().file, later);
+    EXPECT_EQ (listener.changesSoFar().back().file, later);
+    EXPECT_EQ (names (m.getPresetsInCategory ("Jazz")), (std::vector<std::string> { "Later" }));
+
+    // The explicit rescan still walks.
+    m.rescanAndUpdate();
+    EXPECT_EQ (walksAfter(), 2);
     m.removeListener (&listener);
 }
 
@@ -348,15 +435,8 @@ TEST_F (PresetTest, FailedWriteKeepsTheOldFileAndTheCurrentPreset)
     const auto recordBefore = currentPresetRecord().createCopy();
 
     // A file-size limit below the blob's size fails the write as a full disk would.
-    rlimit previous {};
-    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 16;
-    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
-    const bool saved = m.savePreset (existing);
-    ::setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    bool saved = true;
+    ASSERT_TRUE (testing_support::withFileSizeLimit (16, [&] { saved = m.savePreset (existing); }));
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (fileBytes (existing), oldContent);

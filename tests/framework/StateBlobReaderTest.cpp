@@ -199,6 +199,47 @@ Bytes deeplyNestedArrays (int levels)
     return oneProperty (Bytes (reversed.rbegin(), reversed.rend()));
 }
 
+Bytes countOf (size_t n)
+{
+    return { 0x04, (uint8_t) n, (uint8_t) (n >> 8), (uint8_t) (n >> 16), (uint8_t) (n >> 24) };
+}
+
+// A tree of the given type with properties named prefix0, prefix1, ... (each a void value) and
+// the given children.
+Bytes treeOf (const std::string& type, size_t numProperties, const std::string& prefix = "p", const std::vector<Bytes>& children = {})
+{
+    auto bytes = concat ({ text (type), countOf (numProperties) });
+    for (size_t i = 0; i < numProperties; ++i)
+        bytes = concat ({ bytes, text (prefix + std::to_string (i)), none });
+    bytes = concat ({ bytes, countOf (children.size()) });
+    for (const auto& child : children)
+        bytes = concat ({ bytes, child });
+    return bytes;
+}
+
+Bytes withChildren (size_t numChildren)
+{
+    auto bytes = concat ({ root, none, countOf (numChildren) });
+    for (size_t i = 0; i < numChildren; ++i)
+        bytes.insert (bytes.end(), { 'c', 0x00, 0x00, 0x00 });
+    return bytes;
+}
+
+// Built directly: making such a tree with JUCE would itself take seconds.
+Bytes distinctRootProperties (size_t n)
+{
+    auto bytes = concat ({ root, countOf (n) });
+    bytes.reserve (n * 9);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto name = text ("p" + std::to_string (i));
+        bytes.insert (bytes.end(), name.begin(), name.end());
+        bytes.push_back (0x00);
+    }
+    bytes.push_back (0x00);
+    return bytes;
+}
+
 Bytes oversized()
 {
     juce::ValueTree state (stateType);
@@ -230,6 +271,8 @@ std::vector<BadBlob> badBlobs()
         { "DeepNesting", deeplyNested (100000) },
         { "DeepArrays", deeplyNestedArrays (5000) },
         { "Oversized", oversized() },
+        { "HundredThousandRootProperties", distinctRootProperties (110000) },
+        { "HundredThousandChildren", withChildren (100000) },
     };
 }
 } // namespace
@@ -244,4 +287,33 @@ TEST (StateBlobReader, HandBuiltNestingIsRefusedForItsDepthOnly)
         EXPECT_TRUE (StateBlobReader::isWellFormed (bytes.data(), bytes.size()));
     for (const auto& bytes : { deeplyNested (StateBlobReader::maxDepth + 1), deeplyNestedArrays (StateBlobReader::maxDepth + 1) })
         EXPECT_FALSE (StateBlobReader::isWellFormed (bytes.data(), bytes.size()));
+}
+
+TEST (StateBlobReader, AcceptsPropertiesAndTreesUpToTheLimitsOnly)
+{
+    constexpr auto maxProperties = StateBlobReader::maxProperties;
+    constexpr auto maxTrees = StateBlobReader::maxTrees;
+    const auto childWith = [] (size_t n) { return treeOf ("child", n, "q"); };
+
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "all properties on the root", treeOf ("Emberwick_state", maxProperties), true },
+        { "one property more", treeOf ("Emberwick_state", maxProperties + 1), false },
+        { "properties shared with a child", treeOf ("Emberwick_state", maxProperties / 2, "p", { childWith (maxProperties / 2) }), true },
+        { "one more in the child", treeOf ("Emberwick_state", maxProperties / 2, "p", { childWith (maxProperties / 2 + 1) }), false },
+        { "all trees", withChildren (maxTrees - 1), true },
+        { "one tree more", withChildren (maxTrees), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (StateBlobReader::isWellFormed (c.bytes.data(), c.bytes.size()), c.accepted);
+        EXPECT_EQ (read (c.bytes).isValid(), c.accepted);
+    }
 }

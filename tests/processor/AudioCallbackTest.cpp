@@ -346,7 +346,7 @@ TEST (ProcessorConcurrent, BlocksDoNotWaitForAListenerListHeldElsewhere)
     bool waitedInVain = false;
     std::thread holder ([&]
     {
-        const juce::ScopedLock sl (processor.parameterManager.parameterListeners.at ("input_gain").lock);
+        const juce::ScopedLock sl (processor.parameterManager.parameterListeners.at ("input_gain").getLock());
         held.signal();
         // Bounded only so that a block that does wait fails the test instead of hanging it.
         waitedInVain = ! blockDone.wait (20000);

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PresetNameCases.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,49 +80,25 @@ TEST_F (UserPresetTest, SavingRecreatesADeletedUserFolder)
     EXPECT_TRUE (userFolder().getChildFile ("Again.ond").existsAsFile());
 }
 
-TEST_F (UserPresetTest, HostileNamesStayInsideTheUserFolder)
+TEST_F (UserPresetTest, NamesFollowTheRuleAndStayInsideTheUserFolder)
 {
-    struct Case
-    {
-        const char* typed;
-        const char* file; // nullptr: refused
-    };
-    const Case cases[] = {
-        { "../../x", "x.ond" },
-        { "/tmp/x", "tmpx.ond" },
-        { "..\\..\\y", "y.ond" },
-        { "..", nullptr },
-        { "  . . ", nullptr },
-        { "", nullptr },
-        { "\n\t\r", nullptr },
-        { ".hidden", "hidden.ond" },
-        { "  Lead, warm  ", "Lead, warm.ond" },
-        { "a/b\\c\x01" "d", "abcd.ond" },
-    };
-
     auto& p = makeProcessor();
-    for (const auto& c : cases)
+    for (const auto& c : preset_name_cases::cases())
     {
-        SCOPED_TRACE (c.typed);
+        SCOPED_TRACE (("typed \"" + c.typed + "\"").toStdString());
         userFolder().deleteRecursively();
         userFolder().createDirectory();
         EXPECT_EQ (OndrixAudioProcessor::userPresetFileFor (userFolder(), c.typed).getFullPathName(),
-                   c.file != nullptr ? userFolder().getChildFile (c.file).getFullPathName() : juce::String());
+                   c.file.isNotEmpty() ? userFolder().getChildFile (c.file).getFullPathName() : juce::String());
 
         p.savePreset (c.typed);
-        const auto expected = c.file != nullptr ? juce::StringArray (c.file) : juce::StringArray();
-        EXPECT_EQ (userFileNames(), expected);
+        EXPECT_EQ (userFileNames(), c.file.isNotEmpty() ? juce::StringArray (c.file) : juce::StringArray());
     }
 
     // Nothing was written next to the preset folders or in /tmp.
     EXPECT_FALSE (presetRoot().getParentDirectory().getChildFile ("x.ond").exists());
     EXPECT_FALSE (presetRoot().getChildFile ("x.ond").exists());
     EXPECT_FALSE (juce::File ("/tmp/x.ond").exists());
-
-    const juce::String longName = juce::String::repeatedString ("ü", 300);
-    const auto file = OndrixAudioProcessor::userPresetFileFor (userFolder(), longName);
-    EXPECT_EQ (file.getParentDirectory(), userFolder());
-    EXPECT_LE (file.getFileName().getNumBytesAsUTF8(), (size_t) 255);
 }
 
 TEST_F (UserPresetTest, LoadingKeepsTheMixLockAndWithItTheMix)

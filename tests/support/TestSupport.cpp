@@ -1,6 +1,11 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <csignal>
+
+#if ! JUCE_WINDOWS
+ #include <sys/resource.h>
+#endif
 
 namespace testing_support
 {
@@ -68,5 +73,31 @@ double rmsDb (const float* data, int numSamples)
     for (int i = 0; i < numSamples; ++i)
         sum += (double) data[i] * data[i];
     return gainToDb (std::sqrt (sum / std::max (1, numSamples)));
+}
+
+bool withFileSizeLimit (unsigned long maxBytes, const std::function<void()>& body)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (maxBytes, body);
+    return false;
+   #else
+    rlimit previous {};
+    if (::getrlimit (RLIMIT_FSIZE, &previous) != 0)
+        return false;
+
+    rlimit limited = previous;
+    limited.rlim_cur = (rlim_t) maxBytes;
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    if (::setrlimit (RLIMIT_FSIZE, &limited) != 0)
+    {
+        std::signal (SIGXFSZ, previousHandler);
+        return false;
+    }
+
+    body();
+    ::setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousHandler);
+    return true;
+   #endif
 }
 } // namespace testing_support

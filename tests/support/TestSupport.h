@@ -23,6 +23,11 @@ std::vector<float> sine (double sampleRate, double frequency, double peakDb, int
 // Hann-windowed complex exponential; exact for a sine of whole periods.
 double magnitudeDb (const float* data, int numSamples, double sampleRate, double frequency);
 
+// Runs body with the process's file-size limit lowered to the given number of bytes and
+// SIGXFSZ ignored, so writes past the limit come back short (as on a full disk) instead of
+// killing the process; false when the limit could not be set (body does not run then).
+bool withFileSizeLimit (unsigned long maxBytes, const std::function<void()>& body);
+
 double gainToDb (double gain);
 double peakDb (const float* data, int numSamples);
 double rmsDb (const float* data, int numSamples);

@@ -1,0 +1,79 @@
+// The chain's output for every scene, rate and block pattern against references rendered by
+// tools/chain-pins: within -100 dB of the reference's peak.
+
+#include "ChainPins.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <tuple>
+
+namespace
+{
+using chain_pins::Scene;
+
+struct PinParam
+{
+    Scene scene;
+    int rate;
+    int pattern;
+};
+
+std::vector<PinParam> pinParams()
+{
+    std::vector<PinParam> params;
+    for (const auto& c : chain_pins::referenceCases())
+    {
+        if (c.pattern >= 0)
+            params.push_back ({ c.scene, c.rate, c.pattern });
+        else
+            for (const int p : chain_pins::patterns)
+                params.push_back ({ c.scene, c.rate, p });
+    }
+    return params;
+}
+
+class ChainOutputPin : public testing::TestWithParam<PinParam>
+{
+};
+
+TEST_P (ChainOutputPin, MatchesTheReference)
+{
+    const auto& p = GetParam();
+    const chain_pins::Case stored { p.scene, p.rate, chain_pins::dependsOnBlocks (p.scene) ? p.pattern : -1 };
+    const auto reference = chain_pins::read (std::string (EMBERWICK_SOURCE_DIR) + "/tests/data/chain-pins/" + chain_pins::fileName (stored));
+    ASSERT_FALSE (reference.empty()) << chain_pins::fileName (stored);
+
+    chain_pins::Renderer renderer (p.scene, p.rate, p.pattern);
+    const auto out = renderer.render();
+    ASSERT_FALSE (out.empty()) << "the diffusion response was not taken up";
+    const auto got = chain_pins::windows (out);
+    ASSERT_EQ (got.size(), reference.size());
+
+    float peak = 0.0f;
+    float worst = 0.0f;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (reference[i]));
+        const float d = std::abs (got[i] - reference[i]);
+        if (d > worst)
+        {
+            worst = d;
+            worstAt = i;
+        }
+    }
+    ASSERT_GT (peak, 0.0f);
+    const double worstDb = 20.0 * std::log10 (std::max (1.0e-30, (double) worst / (double) peak));
+    EXPECT_LE (worstDb, -100.0) << "at stored sample " << worstAt << ": " << got[worstAt] << " against " << reference[worstAt];
+}
+
+std::string pinName (const testing::TestParamInfo<PinParam>& info)
+{
+    return chain_scenes::name (info.param.scene) + "_" + std::to_string (info.param.rate) + "_"
+           + chain_pins::patternName (info.param.pattern);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryScene, ChainOutputPin, testing::ValuesIn (pinParams()), pinName);
+} // namespace
