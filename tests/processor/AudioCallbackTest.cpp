@@ -223,9 +223,14 @@ TEST (ProcessorAudio, OverSizeBlocksRunInPreparedPiecesWithoutAllocating)
 
     juce::MidiBuffer midi;
     auto render = [&] (OndrixAudioProcessor& processor, int block, std::size_t* allocations) {
+        // Delivers the settings and runs the first fades of the stages that start wet (the
+        // reverb's diffusion response arrives on JUCE's loader thread meanwhile) to their end.
         juce::AudioBuffer<float> warm (3, prepared);
-        warm.clear();
-        processor.processBlock (warm, midi); // delivers the settings
+        for (int b = 0; b < 100; ++b)
+        {
+            warm.clear();
+            processor.processBlock (warm, midi);
+        }
 
         auto io = input;
         for (int start = 0; start < io.getNumSamples(); start += block)
