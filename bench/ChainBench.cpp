@@ -5,6 +5,9 @@
 
 #include "Effect.h"
 #include "EffectChainControls.h"
+#include "ReverbHall.h"
+#include "ReverbPlate.h"
+#include "ReverbSpring.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -214,6 +217,86 @@ void benchChain (benchmark::State& state, Scene scene, int rate, int pattern)
     results().push_back ({ chain_scenes::name (scene), rate, pattern, cpuPercent, 100.0 * p99 });
 }
 
+// Clearing the tails of all three reverb algorithms after a loud passage, as the section does
+// when it is switched off, against the duration of a 64-sample block at the rate.
+void benchClearTails (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    ReverbPlate plate;
+    ReverbHall hall;
+    ReverbSpring spring;
+    ReverbApi* algorithms[] = { &plate, &hall, &spring };
+    std::minstd_rand rng (9);
+    std::uniform_real_distribution<double> dist (-0.5, 0.5);
+    for (auto* a : algorithms)
+    {
+        a->init ((float) rate);
+        a->setTime (5.0f);
+        a->setSize (ReverbApi::maxSizePercent);
+    }
+
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        for (auto* a : algorithms)
+            for (int i = 0; i < 4096; ++i)
+            {
+                double l = dist (rng), r = dist (rng);
+                a->process (l, r);
+            }
+        const auto t0 = std::chrono::steady_clock::now();
+        for (auto* a : algorithms)
+            a->clear();
+        const double t = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        seconds += t;
+        state.SetIterationTime (t);
+    }
+    state.counters["%block64"] = 100.0 * seconds / (double) state.iterations() / (64.0 / rate);
+}
+
+// One reverb algorithm on its own, fed stereo noise in blocks of 512 at the rate; reports the
+// time per second of audio as a percentage of one core (items are samples).
+void benchAlgorithm (benchmark::State& state)
+{
+    const int type = (int) state.range (0);
+    const double rate = (double) state.range (1);
+    std::unique_ptr<ReverbApi> algorithm;
+    if (type == 0)
+        algorithm = std::make_unique<ReverbPlate>();
+    else if (type == 1)
+        algorithm = std::make_unique<ReverbHall>();
+    else
+        algorithm = std::make_unique<ReverbSpring>();
+    algorithm->init ((float) rate);
+    algorithm->setTime (5.0f);
+    algorithm->setSize (25.0f);
+    algorithm->setDamp (10000.0f);
+    algorithm->setDetune (5.0f);
+
+    constexpr int block = 512;
+    std::vector<double> noise (2 * 65536), left (block), right (block);
+    std::minstd_rand rng (4);
+    std::uniform_real_distribution<double> dist (-0.25, 0.25);
+    for (auto& x : noise)
+        x = dist (rng);
+
+    size_t pos = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            left[(size_t) i] = noise[pos + (size_t) (2 * i)];
+            right[(size_t) i] = noise[pos + (size_t) (2 * i + 1)];
+        }
+        pos = (pos + 2 * block) % (noise.size() - 2 * block);
+        algorithm->processBlock (left.data(), right.data(), block);
+        benchmark::DoNotOptimize (left.data());
+    }
+    // CPU seconds per second of audio, in percent.
+    state.counters["cpu_%"] = benchmark::Counter ((double) block / rate / 100.0,
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // JUCE's FFT as the convolutions use it (real-only forward and inverse), to compare engines.
 void benchFft (benchmark::State& state)
 {
@@ -250,6 +333,21 @@ int main (int argc, char** argv)
 
     for (int order : { 8, 9, 10, 11 })
         benchmark::RegisterBenchmark (("fft/order" + std::to_string (order)).c_str(), benchFft)->Arg (order);
+
+    benchmark::RegisterBenchmark ("reverb/clear-tails", benchClearTails)
+        ->Arg (48000)
+        ->Arg (192000)
+        ->UseManualTime()
+        ->Iterations (200)
+        ->Unit (benchmark::kMicrosecond);
+
+    for (const int type : { 0, 1, 2 })
+        for (const int rate : { 48000, 96000 })
+            benchmark::RegisterBenchmark (("reverb/algorithm/" + std::string (type == 0 ? "plate" : type == 1 ? "hall" : "spring") + "/"
+                                           + std::to_string (rate)).c_str(),
+                                          benchAlgorithm)
+                ->Args ({ type, rate })
+                ->Unit (benchmark::kMicrosecond);
 
     for (const Scene scene : chain_scenes::allScenes)
         for (const int rate : { 44100, 48000, 96000 })

@@ -22,11 +22,14 @@ set(EMBERWICK_JUCE_CONFIG
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 # There is no FFTW for the Windows cross-build; it uses JUCE's own FFT.
+# JACK on Linux: JUCE loads libjack when it looks for devices, so the Standalone still starts
+# where JACK is not installed (the headers come from libjack-jackd2-dev).
 if(NOT WIN32)
-    list(APPEND EMBERWICK_JUCE_CONFIG JUCE_DSP_USE_STATIC_FFTW=1)
+    list(APPEND EMBERWICK_JUCE_CONFIG JUCE_DSP_USE_STATIC_FFTW=1 JUCE_JACK=1)
 endif()
 
 get_target_property(EMBERWICK_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+include(cmake/JucePatches.cmake)
 
 # Debian's JUCE carries no zlib, libpng or libjpeg of its own: on Linux it links the system's;
 # the Windows cross-build links static copies built by scripts/build-windows-deps.sh.

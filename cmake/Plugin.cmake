@@ -38,7 +38,9 @@ juce_add_plugin(Emberwick
     DESCRIPTION "Drive, cabinet, reverb and ducking in one strip")
 
 # Debian's JUCE writes the product name as the LV2 URI; hosts need an absolute one.
-target_compile_definitions(Emberwick PUBLIC JucePlugin_LV2URI="${EMBERWICK_LV2_URI}")
+target_compile_definitions(Emberwick PUBLIC JucePlugin_LV2URI="${EMBERWICK_LV2_URI}"
+    JucePlugin_LV2License="http://spdx.org/licenses/GPL-3.0-only")
+emberwick_use_patched_juce(Emberwick)
 
 set(_juce_module_targets)
 foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
@@ -63,14 +65,37 @@ endif()
 set(EMBERWICK_LV2_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/LV2/Emberwick.lv2")
 
 # The subsystem libraries follow JUCE's shared code on the link line, so a JUCE module that
-# only they use (juce_dsp) would stay unresolved: list the shared code again after them.
+# only they use (juce_dsp) would stay unresolved: list the shared code again after them, and the
+# static FFTW that the shared code calls after that.
+set(_plugin_libraries
+    emberwick_editor emberwick_processor emberwick_effects emberwick_resources ruduzavo ondrix_framework ondrix_data)
 add_library(emberwick_plugin_link_tail INTERFACE)
-target_link_libraries(emberwick_plugin_link_tail INTERFACE
-    emberwick_editor emberwick_processor emberwick_effects emberwick_resources ruduzavo ondrix_framework ondrix_data
-    "$<TARGET_FILE:Emberwick>")
+target_link_libraries(emberwick_plugin_link_tail INTERFACE ${_plugin_libraries} "$<TARGET_FILE:Emberwick>")
+if(NOT WIN32)
+    target_link_libraries(emberwick_plugin_link_tail INTERFACE "${EMBERWICK_FFTW3F}")
+endif()
 foreach(_format IN LISTS EMBERWICK_FORMATS)
     target_link_libraries(Emberwick_${_format} PRIVATE emberwick_plugin_link_tail)
 endforeach()
+
+# A plug-in exports its format's entry points and nothing else: a host with its own FFTW, JUCE
+# or the like loaded must not bind our calls to its copies (nor its calls to ours). Hidden
+# visibility also lets the compiler call within the plug-in directly rather than through the PLT.
+if(NOT WIN32)
+    set(_hidden_targets ${_plugin_libraries} Emberwick)
+    foreach(_format IN LISTS EMBERWICK_FORMATS)
+        list(APPEND _hidden_targets Emberwick_${_format})
+    endforeach()
+    set_target_properties(${_hidden_targets} PROPERTIES
+        C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    foreach(_format VST3 LV2)
+        string(TOLOWER "${_format}" _name)
+        set(_map "${CMAKE_SOURCE_DIR}/cmake/exports/${_name}.map")
+        target_link_options(Emberwick_${_format} PRIVATE
+            "LINKER:--version-script=${_map}" "LINKER:--exclude-libs,ALL")
+        set_property(TARGET Emberwick_${_format} APPEND PROPERTY LINK_DEPENDS "${_map}")
+    endforeach()
+endif()
 
 if(WIN32)
     return()

@@ -2,6 +2,7 @@
 
 #include "FractionalDelay.h"
 #include "ModulationLfo.h"
+#include "PhasorSine.h"
 
 #include <cmath>
 
@@ -16,6 +17,7 @@ public:
     double centreMs = 0.0;
     double depthMs = 0.0;
     ModulationLfo lfo;
+    PhasorSine sine;
 
     AllPass3Detuned() : FractionalDelay ((double) N) {}
     virtual ~AllPass3Detuned() = default;
@@ -33,14 +35,14 @@ public:
         double a = p + lfo.phaseOffset;
         if (a >= lfo.period)
             a -= lfo.period;
-        delayMs = depthMs * 0.5 * std::sin (a) + centreMs;
+        delayMs = depthMs * 0.5 * sine.sine (a, p, lfo.phase, lfo.phaseIncrement) + centreMs;
         const int r = readPosition();
         const double dl = read (r, x);
         const double v = x - gain * dl;
         write (v);
         const double out = gain * v + dl;
-        readIndex = (r + 1) % size;
-        writeIndex = (writeIndex + 1) % size;
+        readIndex = r + 1 < size ? r + 1 : 0;
+        stepWrite();
         x = out;
     }
 };

@@ -3,6 +3,7 @@
 #include "AllPass.h"
 #include "ModulationLfo.h"
 #include "OnePoleFilter.h"
+#include "PhasorSine.h"
 
 #include <cmath>
 
@@ -17,6 +18,7 @@ public:
     double depthMs = 0.0;
     FractionalDelay innerDelay { 100.0 };
     ModulationLfo lfo;
+    PhasorSine sine;
 
     void init (double rate) override
     {
@@ -29,10 +31,11 @@ public:
     void processFeedback (double& f) noexcept override
     {
         f = lowPass.process (f);
-        const double s = std::sin (lfo.phase);
+        const double phase = lfo.phase;
         lfo.phase += lfo.phaseIncrement;
         if (lfo.phase >= lfo.period)
             lfo.phase -= lfo.period;
+        const double s = sine.sine (phase, phase, lfo.phase, lfo.phaseIncrement);
         innerDelay.delayMs = (s + 1.0) * 0.5 * depthMs;
         f = innerDelay.processMoving (f);
     }

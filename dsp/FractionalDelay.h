@@ -7,7 +7,8 @@
 namespace RuduzAvo::ReverbAlgo
 {
 // Delay memory shared by every comb, all-pass and modulated delay: a ring of doubles read at a
-// fractional distance behind the write position, with linear interpolation.
+// fractional distance behind the write position, with linear interpolation. Clearing costs
+// nothing up front: samples written before the last clear read as silence.
 class FractionalDelay
 {
 public:
@@ -18,6 +19,7 @@ public:
     double sampleRate = 44100.0;
     double delayMs = 0.0;
     double frac = 0.0;
+    int fresh = 0; // samples written since the last clear, up to size
 
     // Longest delay the memory must hold; sets the buffer length at the next allocation.
     double capacityMs = 1000.0;
@@ -32,11 +34,12 @@ public:
         // Two samples of slack: a delay of exactly capacityMs still interpolates inside the ring.
         size = std::max (2, (int) (rate * capacityMs * 0.001) + 2);
         buffer.assign ((size_t) size, 0.0);
+        fresh = size;
         writeIndex = 0;
         readIndex = readPosition();
     }
 
-    void clearMemory() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0); }
+    void clearMemory() noexcept { fresh = 0; }
 
     // Read position for the present delay; also updates frac. Delays beyond the memory are
     // held at its end, negative ones at zero.
@@ -68,17 +71,37 @@ public:
     double read (int r, double currentInput) const noexcept
     {
         const int prev = r > 0 ? r : size;
-        const double s0 = (r == writeIndex) ? currentInput : buffer[(size_t) r];
-        return (1.0 - frac) * s0 + frac * buffer[(size_t) (prev - 1)];
+        double s0 = (r == writeIndex) ? currentInput : buffer[(size_t) r];
+        double s1 = buffer[(size_t) (prev - 1)];
+        if (fresh < size)
+        {
+            // Part of the ring predates the last clear: what lies further back than the
+            // samples written since is silence.
+            int age = writeIndex - r;
+            if (age < 0)
+                age += size;
+            if (age > fresh)
+                s0 = 0.0;
+            if (age + 1 > fresh)
+                s1 = 0.0;
+        }
+        return (1.0 - frac) * s0 + frac * s1;
     }
 
-    void write (double x) noexcept { buffer[(size_t) writeIndex] = x; }
+    void write (double x) noexcept
+    {
+        buffer[(size_t) writeIndex] = x;
+        if (fresh < size)
+            ++fresh;
+    }
 
     void advance() noexcept
     {
-        readIndex = (readIndex + 1) % size;
-        writeIndex = (writeIndex + 1) % size;
+        readIndex = readIndex + 1 < size ? readIndex + 1 : 0;
+        stepWrite();
     }
+
+    void stepWrite() noexcept { writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0; }
 
     // One step of a plain delay with its stored read position.
     double processPlain (double x) noexcept
@@ -95,8 +118,8 @@ public:
         const int r = readPosition();
         const double y = read (r, x);
         write (x);
-        readIndex = (r + 1) % size;
-        writeIndex = (writeIndex + 1) % size;
+        readIndex = r + 1 < size ? r + 1 : 0;
+        stepWrite();
         return y;
     }
 };

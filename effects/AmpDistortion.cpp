@@ -220,7 +220,7 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
             {
                 const float level = (float) levelFollowers[(size_t) c][(size_t) k].process (x);
                 const float z = invert (clip ((x - 0.0625f * level) * v));
-                x = stageShelf[(size_t) k].process (stageHighPass[(size_t) k].process (z, c), c);
+                x = stageShelf[(size_t) k].processSampleInline (stageHighPass[(size_t) k].processSampleInline (z, c), c);
             }
             data[i] = x;
         }

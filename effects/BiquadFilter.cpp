@@ -262,36 +262,69 @@ void BiquadFilter::initialize (const juce::dsp::ProcessSpec& spec)
         inputHistory[c][0] = inputHistory[c][1] = outputHistory[c][0] = outputHistory[c][1] = 0.0;
 }
 
-float BiquadFilter::filterSample (float sample, int channel) noexcept
+// The same arithmetic as filterSample, in order, with the state held in locals for the block.
+// Up to two channels run in one loop: their recursions are independent, so the processor
+// overlaps them.
+template <bool bandAddedType, int numChannels>
+void BiquadFilter::filterBlock (float* const* data, int numSamples) noexcept
 {
-    auto& xh = inputHistory[channel];
-    auto& yh = outputHistory[channel];
-    const double x = sample;
-    double y = b0 * x + b1 * xh[0] + b2 * xh[1] - a1 * yh[0] - a2 * yh[1];
+    const double cb0 = b0, cb1 = b1, cb2 = b2, ca1 = a1, ca2 = a2, wet = wetFactor;
+    double x1[numChannels], x2[numChannels], y1[numChannels], y2[numChannels];
+    for (int c = 0; c < numChannels; ++c)
+    {
+        x1[c] = inputHistory[c][0];
+        x2[c] = inputHistory[c][1];
+        y1[c] = outputHistory[c][0];
+        y2[c] = outputHistory[c][1];
+    }
 
-    if (type == bandAdded)
-        y = (float) y;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const double x = data[c][i];
+            double y = cb0 * x + cb1 * x1[c] + cb2 * x2[c] - ca1 * y1[c] - ca2 * y2[c];
+            if constexpr (bandAddedType)
+                y = (float) y;
+            x2[c] = x1[c];
+            x1[c] = x;
+            y2[c] = y1[c];
+            y1[c] = y;
+            if constexpr (bandAddedType)
+                data[c][i] = (float) (x + wet * y);
+            else
+                data[c][i] = (float) y;
+        }
+    }
 
-    xh[1] = xh[0];
-    xh[0] = x;
-    yh[1] = yh[0];
-    yh[0] = y;
-
-    if (type == bandAdded)
-        return (float) (x + wetFactor * y);
-    return (float) y;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        inputHistory[c][0] = x1[c];
+        inputHistory[c][1] = x2[c];
+        outputHistory[c][0] = y1[c];
+        outputHistory[c][1] = y2[c];
+    }
 }
 
 void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const int numChannels = std::min (buffer.getNumChannels(), maxChannels);
     const int numSamples = buffer.getNumSamples();
+    float* const* data = buffer.getArrayOfWritePointers();
 
-    for (int c = 0; c < numChannels; ++c)
+    if (numChannels == 2)
     {
-        float* data = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            data[i] = filterSample (data[i], c);
+        if (type == bandAdded)
+            filterBlock<true, 2> (data, numSamples);
+        else
+            filterBlock<false, 2> (data, numSamples);
+    }
+    else if (numChannels == 1)
+    {
+        if (type == bandAdded)
+            filterBlock<true, 1> (data, numSamples);
+        else
+            filterBlock<false, 1> (data, numSamples);
     }
 }
 

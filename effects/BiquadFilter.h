@@ -71,6 +71,19 @@ public:
     double getQ() const noexcept { return q; }
     double getGainDb() const noexcept { return gainDb; }
 
+    // One sample through the filter and its mix, as process (sample, channel) does it; the
+    // common case of a settled full mix runs inline.
+    float processSampleInline (float sample, int channel) noexcept
+    {
+        if (channel >= 0 && channel < maxChannels && (size_t) channel < mixSmoothers.size())
+        {
+            const auto& s = mixSmoothers[(size_t) channel];
+            if (! s.isSmoothing() && s.getCurrentValue() == 0.0f)
+                return filterSample (sample, channel);
+        }
+        return process (sample, channel);
+    }
+
     // Coefficients with a0 normalised to 1, in the order b0, b1, b2, a1, a2.
     std::array<double, 5> getCoefficients() const noexcept { return { b0, b1, b2, a1, a2 }; }
 
@@ -81,7 +94,28 @@ protected:
     float processSampleDry (float sample, int) override { return sample; }
 
 private:
-    float filterSample (float sample, int channel) noexcept;
+    float filterSample (float sample, int channel) noexcept
+    {
+        auto& xh = inputHistory[channel];
+        auto& yh = outputHistory[channel];
+        const double x = sample;
+        double y = b0 * x + b1 * xh[0] + b2 * xh[1] - a1 * yh[0] - a2 * yh[1];
+
+        if (type == bandAdded)
+            y = (float) y;
+
+        xh[1] = xh[0];
+        xh[0] = x;
+        yh[1] = yh[0];
+        yh[0] = y;
+
+        if (type == bandAdded)
+            return (float) (x + wetFactor * y);
+        return (float) y;
+    }
+
+    template <bool bandAddedType, int numChannels>
+    void filterBlock (float* const* data, int numSamples) noexcept;
 
     int type = 0;
     double frequency = 20.0;

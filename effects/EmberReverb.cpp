@@ -50,6 +50,8 @@ void EmberReverb::initialize (const juce::dsp::ProcessSpec& spec)
 
     for (auto& a : algorithms)
         a->init ((float) spec.sampleRate);
+    wetLeft.assign (std::max<size_t> (1, spec.maximumBlockSize), 0.0);
+    wetRight.assign (wetLeft.size(), 0.0);
 
     widthSmoother.setTime (20.0);
     widthSmoother.restartFrom (0.0);
@@ -170,20 +172,31 @@ void EmberReverb::processBuffer (juce::AudioBuffer<float>& buffer)
 
     auto& algorithm = *algorithms[(size_t) reverbType];
     const bool stereo = channels == 2;
-    float* left = data[0];
-    float* right = stereo ? data[1] : nullptr;
-    for (int i = 0; i < numSamples; ++i)
+    const int scratchSize = (int) wetLeft.size();
+    for (int start = 0; start < numSamples; start += scratchSize)
     {
-        double l = left[i];
-        double r = stereo ? (double) right[i] : l;
-        algorithm.process (l, r);
+        const int n = std::min (scratchSize, numSamples - start);
+        float* left = data[0] + start;
+        float* right = stereo ? data[1] + start : nullptr;
+        for (int i = 0; i < n; ++i)
+        {
+            wetLeft[(size_t) i] = left[i];
+            wetRight[(size_t) i] = stereo ? (double) right[i] : wetLeft[(size_t) i];
+        }
 
-        widthSmoother.step (widthCoefficient);
-        const double w = widthSmoother.getCurrent();
-        const double m = w * (l + r) * 0.5;
-        left[i] = (float) (m + l * (1.0 - w));
-        if (stereo)
-            right[i] = (float) (m + r * (1.0 - w));
+        algorithm.processBlock (wetLeft.data(), wetRight.data(), n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = wetLeft[(size_t) i];
+            const double r = wetRight[(size_t) i];
+            widthSmoother.step (widthCoefficient);
+            const double w = widthSmoother.getCurrent();
+            const double m = w * (l + r) * 0.5;
+            left[i] = (float) (m + l * (1.0 - w));
+            if (stereo)
+                right[i] = (float) (m + r * (1.0 - w));
+        }
     }
 
     for (int c = 0; c < channels; ++c)

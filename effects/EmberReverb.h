@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The reverb stage: its own cut filters, a gliding pre-delay, a convolution with a decaying
 // noise "diffusion" response, one of three algorithms, a gliding stereo width and a fixed
@@ -93,6 +94,7 @@ private:
     double widthCoefficient = 0.0;
     RuduzAvo::Smoothing::ReverbGlide widthSmoother { 500.0, 0.0, -1.0 };
     int preparedChannels = 0;
+    std::vector<double> wetLeft, wetRight; // the algorithm's block, in double
 
     std::atomic<bool> rebuildRequested { false };
     std::atomic<int> rebuildCount { 0 };

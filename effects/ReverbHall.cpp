@@ -17,4 +17,5 @@ ReverbHall::ReverbHall()
         engine.rightStages[i].configure (right[i].allPassA, right[i].allPassB, right[i].delay, offset);
     }
     engine.setDampLo (20.0);
+    engine.setRoomSizeLimit ((double) maxSizePercent);
 }

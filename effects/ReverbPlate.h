@@ -9,8 +9,15 @@ class ReverbPlate : public ReverbApi
 public:
     RuduzAvo::ReverbAlgo2::ReverbFDN8 engine;
 
+    ReverbPlate() { engine.setRoomSizeLimit ((double) maxSizePercent); }
+
     void init (float sampleRate) override { engine.init ((double) sampleRate); }
     void process (double& left, double& right) override { engine.process (left, right); }
+    void processBlock (double* left, double* right, int numSamples) override
+    {
+        for (int i = 0; i < numSamples; ++i)
+            engine.process (left[i], right[i]);
+    }
     void setTime (float seconds) override { engine.setLength ((double) seconds); }
     void setSize (float percent) override { engine.setRoomSize ((double) percent); }
     void setDamp (float hertz) override { engine.setDampHi ((double) hertz); }

@@ -2,16 +2,16 @@
 
 #include "ReverbAlgo2/EngineLimits.h"
 
+#include <algorithm>
 #include <cmath>
 
 using RuduzAvo::ReverbAlgo2::EngineLimits::maxDetuneDepthMs;
-using RuduzAvo::ReverbAlgo2::EngineLimits::maxSizeScale;
 
 ReverbSpring::ReverbSpring()
 {
     for (size_t i = 0; i < combs.size(); ++i)
     {
-        combs[i].capacityMs = baseDelayMs[i] * maxSizeScale;
+        combs[i].capacityMs = baseDelayMs[i] * RuduzAvo::ReverbAlgo2::EngineLimits::sizeScale ((double) maxSizePercent);
         combs[i].lowPass.setFrequency (7500.0);
         combs[i].highPass.setFrequency (20.0);
         combs[i].delayMs = baseDelayMs[i];
@@ -30,6 +30,7 @@ ReverbSpring::ReverbSpring()
         ap.delayMs = delays[i];
         ap.lowPass.setFrequency (5000.0);
         ap.depthMs = 5.0;
+        ap.innerDelay.capacityMs = ap.depthMs;
         ap.lfo.lfoFrequency = 0.25;
     }
 }
@@ -56,47 +57,87 @@ void ReverbSpring::init (float sampleRate)
     sizeSmoother.init (r);
 }
 
-void ReverbSpring::process (double& left, double& right)
+void ReverbSpring::processBlock (double* left, double* right, int numSamples)
 {
-    if (dirty)
+    for (int i = 0; i < numSamples; ++i)
     {
-        dirty = sizeSmoother.step (sizeScale);
-        const double s = sizeSmoother.getCurrent();
-        for (size_t i = 0; i < combs.size(); ++i)
+        left[i] = inputLowPass.process (0, inputHighPass.process (0, left[i]));
+        right[i] = inputLowPass.process (1, inputHighPass.process (1, right[i]));
+    }
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = std::min (chunkSize, numSamples - start);
+        disperse (leftSections, left + start, n);
+        disperse (rightSections, right + start, n);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        allPasses[0].process (left[i]);
+        allPasses[1].process (left[i]);
+        allPasses[2].process (right[i]);
+        allPasses[3].process (right[i]);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (dirty)
         {
-            auto& c = combs[i];
-            c.decayMs = decayTimeMs;
-            c.setDelayMs (baseDelayMs[i] * s);
-            c.feedback = c.decayMs > 0.0 ? std::pow (0.001, c.delayMs / c.decayMs) : 0.0;
+            dirty = sizeSmoother.step (sizeScale);
+            const double s = sizeSmoother.getCurrent();
+            for (size_t j = 0; j < combs.size(); ++j)
+            {
+                auto& c = combs[j];
+                c.decayMs = decayTimeMs;
+                c.setDelayMs (baseDelayMs[j] * s);
+                c.feedback = c.decayMs > 0.0 ? std::pow (0.001, c.delayMs / c.decayMs) : 0.0;
+            }
         }
+
+        double sumL = 0.0, sumR = 0.0;
+        for (size_t j = 0; j < 3; ++j)
+        {
+            double cl = left[i];
+            combs[j].process (cl);
+            sumL += detunes[j].process (cl);
+            double cr = right[i];
+            combs[j + 3].process (cr);
+            sumR += detunes[j + 3].process (cr);
+        }
+        left[i] = sumL / 3.0 * 1.5;
+        right[i] = sumR / 3.0 * 1.5;
     }
+}
 
-    double l = inputLowPass.process (0, inputHighPass.process (0, left));
-    double r = inputLowPass.process (1, inputHighPass.process (1, right));
+void ReverbSpring::disperse (Sections& sections, double* data, int numSamples) noexcept
+{
+    double* x = stageA.data();
+    double* y = stageB.data();
+    std::copy (data, data + numSamples, x + 4);
 
-    for (int i = 0; i < numSections; ++i)
+    for (auto& s : sections)
     {
-        l = leftSections[(size_t) i].process (l);
-        r = rightSections[(size_t) i].process (r);
+        // The same step as DispersionSection::process, in the same order of operations.
+        for (int j = 0; j < 4; ++j)
+        {
+            x[j] = s.inputs[(size_t) ((s.oldest + j) & 3)];
+            y[j] = s.outputs[(size_t) ((s.oldest + j) & 3)];
+        }
+        const double c = s.coefficient;
+        for (int i = 0; i < numSamples; ++i)
+            y[i + 4] = c * x[i + 4] + x[i] - c * y[i];
+
+        s.oldest = (s.oldest + numSamples) & 3;
+        for (int j = 0; j < 4; ++j)
+        {
+            s.inputs[(size_t) ((s.oldest + j) & 3)] = x[numSamples + j];
+            s.outputs[(size_t) ((s.oldest + j) & 3)] = y[numSamples + j];
+        }
+        std::swap (x, y);
     }
 
-    allPasses[0].process (l);
-    allPasses[1].process (l);
-    allPasses[2].process (r);
-    allPasses[3].process (r);
-
-    double sumL = 0.0, sumR = 0.0;
-    for (size_t i = 0; i < 3; ++i)
-    {
-        double cl = l;
-        combs[i].process (cl);
-        sumL += detunes[i].process (cl);
-        double cr = r;
-        combs[i + 3].process (cr);
-        sumR += detunes[i + 3].process (cr);
-    }
-    left = sumL / 3.0 * 1.5;
-    right = sumR / 3.0 * 1.5;
+    std::copy (x + 4, x + 4 + numSamples, data);
 }
 
 void ReverbSpring::setTime (float seconds)
@@ -107,8 +148,7 @@ void ReverbSpring::setTime (float seconds)
 
 void ReverbSpring::setSize (float percent)
 {
-    sizeScale = RuduzAvo::ReverbAlgo2::EngineLimits::sizeScale (
-        RuduzAvo::ReverbAlgo2::EngineLimits::clampRoomSize ((double) percent));
+    sizeScale = RuduzAvo::ReverbAlgo2::EngineLimits::sizeScale (std::clamp ((double) percent, 0.0, (double) maxSizePercent));
     dirty = true;
 }
 

@@ -35,10 +35,24 @@ public:
     ReverbSpring();
 
     void init (float sampleRate) override;
-    void process (double& left, double& right) override;
+    void process (double& left, double& right) override { processBlock (&left, &right, 1); }
+    // Runs the block through each part in turn (input filters, dispersion, all-passes, combs):
+    // no part feeds an earlier one, so this is the same as sample by sample.
+    void processBlock (double* left, double* right, int numSamples) override;
     void setTime (float seconds) override;
     void setSize (float percent) override;
     void setDamp (float hertz) override;
     void setDetune (float percent) override;
     void clear() override;
+
+private:
+    using Sections = std::array<DispersionSection, numSections>;
+    static constexpr int chunkSize = 256;
+
+    // The cascade over a chunk of at most chunkSize samples, section by section: each
+    // section's recursion reaches back four samples, so four samples are independent.
+    void disperse (Sections& sections, double* data, int numSamples) noexcept;
+
+    // Each section's input and output, with its four samples of history in front.
+    std::array<double, chunkSize + 4> stageA {}, stageB {};
 };

@@ -39,6 +39,7 @@ void VolumeFollower::updateEntryLimit() noexcept
 {
     const auto length = (std::uint64_t) std::max<size_t> (window.size(), 1);
     maxEntry = std::numeric_limits<std::uint64_t>::max() / length;
+    levelPerUnit = 1.0 / ((double) window.size() * (double) scale);
 
     // A longer window lowers the cap: clamp what is held so the sum still fits.
     runningSum = 0;

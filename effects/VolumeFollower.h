@@ -40,13 +40,17 @@ public:
         }
 
         const auto length = (std::uint32_t) window.size();
-        const std::uint32_t i = (writeIndex + 1) % length;
+        if (length == 0)
+            return 0.0;
+        const std::uint32_t i = writeIndex + 1 < length ? writeIndex + 1 : 0;
         runningSum = runningSum + entry - window[i];
         window[i] = entry;
         writeIndex = i;
 
-        const long double level = (long double) runningSum / (long double) length / (long double) scale;
-        return mode == rootMeanSquare ? (double) std::sqrt (level) : (double) level;
+        // The sum over the window length and the fixed-point scale, in double: the stages
+        // that follow use the level in single precision.
+        const double level = (double) runningSum * levelPerUnit;
+        return mode == rootMeanSquare ? std::sqrt (level) : level;
     }
 
     int getMode() const noexcept { return mode; }
@@ -65,4 +69,5 @@ private:
     std::vector<std::uint64_t> window;
     std::uint32_t writeIndex = 0;
     std::uint64_t maxEntry = 0;
+    double levelPerUnit = 0.0; // 1 / (window length x scale)
 };

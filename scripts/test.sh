@@ -2,7 +2,8 @@
 # Builds what the tests need and runs every test through ctest:
 #   1. Release: unit tests, the host-level tests against the built VST3 and LV2 bundles, and the
 #      benchmark build;
-#   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, with the
+#      plug-in bundles built under them too and the host-level tests run against those;
 #   3. the concurrency tests under ThreadSanitizer;
 #   4. the Windows x86-64 cross-build (MinGW-w64) and its host-level test under Wine, which also
 #      compares the Windows VST3's render with the Linux one recorded in step 1.
@@ -36,7 +37,7 @@ run_ctest "$root/build/release"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DEMBERWICK_SANITIZE=address,undefined -DEMBERWICK_BUILD_PLUGIN=OFF -DEMBERWICK_BUILD_BENCH=OFF
+    -DEMBERWICK_SANITIZE=address,undefined -DEMBERWICK_BUILD_BENCH=OFF
 cmake --build "$root/build/asan"
 run_ctest "$root/build/asan"
 

@@ -80,6 +80,14 @@ void ReverbAPL::process (double& left, double& right)
     right = 0.5 * sumR;
 }
 
+void ReverbAPL::setRoomSizeLimit (double percent)
+{
+    roomSizeLimit = EngineLimits::clampRoomSize (percent);
+    const double h = EngineLimits::sizeScale (roomSizeLimit);
+    forEachStage ([h] (Stage& s) { s.setCapacityScale (h); });
+    roomSize = std::min (roomSize, roomSizeLimit);
+}
+
 void ReverbAPL::setDampHi (double hertz)
 {
     forEachStage ([hertz] (Stage& s) { s.lowPass.setFrequency (hertz); });

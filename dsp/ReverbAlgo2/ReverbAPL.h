@@ -5,6 +5,7 @@
 #include "ReverbApiXXX.h"
 #include "Stage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace RuduzAvo::ReverbAlgo2
@@ -20,6 +21,7 @@ public:
     double length = 0.0;
     double loopGain = 0.0;
     double roomSize = 50.0;
+    double roomSizeLimit = EngineLimits::maxRoomSizePercent;
     Smoothing::ReverbGlide sizePercentSmoother { 100.0, 1.0, -1.0 };
     Smoothing::ReverbGlide sizeFractionSmoother { 100.0, 1.0, -1.0 };
     Smoothing::ReverbGlide lengthSmoother { 10.0, 1.0, -1.0 };
@@ -31,7 +33,11 @@ public:
     void init (double sampleRate) override;
     void process (double& left, double& right) override;
     void setLength (double seconds) override { length = seconds; }
-    void setRoomSize (double percent) override { roomSize = EngineLimits::clampRoomSize (percent); }
+    void setRoomSize (double percent) override { roomSize = std::clamp (percent, 0.0, roomSizeLimit); }
+
+    // Largest room size the owner will set (held to 0 .. 100 %): the stages' memories are
+    // sized for it at the next init, and larger sizes are held to it.
+    void setRoomSizeLimit (double percent);
     void setDampHi (double hertz) override;
     void setDampLo (double hertz) override;
     void setDetuneDepth (double ms) override;

@@ -2,6 +2,7 @@
 
 #include "EngineLimits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RuduzAvo::ReverbAlgo2
@@ -32,10 +33,9 @@ ReverbFDN8::Filters ReverbFDN8::makeFilters (ReverbAlgo::OnePoleFilter::Kind kin
 
 ReverbFDN8::ReverbFDN8()
 {
+    setRoomSizeLimit (EngineLimits::maxRoomSizePercent);
     for (size_t k = 0; k < 8; ++k)
     {
-        leftLines[k].capacityMs = leftBaseMs[k] * EngineLimits::maxSizeScale;
-        rightLines[k].capacityMs = rightBaseMs[k] * EngineLimits::maxSizeScale;
         for (auto* d : { &leftDetune[k], &rightDetune[k] })
         {
             d->line.capacityMs = EngineLimits::maxDetuneDepthMs;
@@ -61,9 +61,21 @@ void ReverbFDN8::init (double sampleRate)
     }
 }
 
+void ReverbFDN8::setRoomSizeLimit (double percent)
+{
+    roomSizeLimit = EngineLimits::clampRoomSize (percent);
+    const double scale = EngineLimits::sizeScale (roomSizeLimit);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        leftLines[k].capacityMs = leftBaseMs[k] * scale;
+        rightLines[k].capacityMs = rightBaseMs[k] * scale;
+    }
+    roomSizeScale = std::min (roomSizeScale, scale);
+}
+
 void ReverbFDN8::setRoomSize (double percent)
 {
-    roomSizeScale = EngineLimits::sizeScale (EngineLimits::clampRoomSize (percent));
+    roomSizeScale = EngineLimits::sizeScale (std::clamp (percent, 0.0, roomSizeLimit));
 }
 
 void ReverbFDN8::updateLines (double s, double lengthMsNow) noexcept

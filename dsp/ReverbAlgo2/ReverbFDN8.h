@@ -33,6 +33,7 @@ public:
     std::array<double, 8> leftGains {};
     std::array<double, 8> rightGains {};
     double lengthMs = 1000.0;
+    double roomSizeLimit = EngineLimits::maxRoomSizePercent;
     std::array<double, 8> leftBaseMs { 29.7, 37.1, 41.1, 43.7, 49.1, 53.3, 61.1, 67.7 };
     std::array<double, 8> rightBaseMs { 31.7, 33.9, 39.1, 47.7, 51.9, 51.1, 57.1, 69.3 };
 
@@ -48,6 +49,10 @@ public:
     void setDetuneDepth (double ms) override;
     void setDetuneSpeed (double hertz) override;
     void setDrive (double) override {}
+
+    // Largest room size the owner will set (held to 0 .. 100 %): the lines are sized for it at
+    // the next init, and larger sizes are held to it.
+    void setRoomSizeLimit (double percent);
 
     // Silences the tail and restarts the size glide from zero.
     void clearTail() noexcept;

@@ -20,13 +20,19 @@ void Stage::configure (double allPassAMs, double allPassBMs, double delayMs, dou
     baseAllPassAMs = allPassAMs;
     baseAllPassBMs = allPassBMs;
     baseDelayMs = delayMs;
-    const double swing = 0.5 * EngineLimits::maxDetuneDepthMs;
-    allPassA.capacityMs = allPassAMs * EngineLimits::maxSizeScale + swing;
-    allPassB.capacityMs = allPassBMs * EngineLimits::maxSizeScale + swing;
-    delayLine.capacityMs = delayMs * EngineLimits::maxSizeScale;
+    setCapacityScale (capacityScale);
     allPassA.lfo.phaseOffset = phaseOffset;
     allPassB.lfo.phaseOffset = phaseOffset;
     setScale (1.0);
+}
+
+void Stage::setCapacityScale (double h) noexcept
+{
+    capacityScale = h;
+    const double swing = 0.5 * EngineLimits::maxDetuneDepthMs;
+    allPassA.capacityMs = baseAllPassAMs * h + swing;
+    allPassB.capacityMs = baseAllPassBMs * h + swing;
+    delayLine.capacityMs = baseDelayMs * h;
 }
 
 void Stage::init (double sampleRate)

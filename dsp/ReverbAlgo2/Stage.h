@@ -3,6 +3,7 @@
 #include "../AllPass3Detuned.h"
 #include "../FractionalDelay.h"
 #include "../OnePoleFilter.h"
+#include "EngineLimits.h"
 
 namespace RuduzAvo::ReverbAlgo2
 {
@@ -19,12 +20,16 @@ public:
     double baseAllPassBMs = 0.0;
     double baseDelayMs = 0.0;
     double scale = 1.0;
+    double capacityScale = EngineLimits::maxSizeScale;
 
     Stage();
 
     // Base delays at scale 1 and the LFO phase offset of both all-passes; sizes the memories
     // for the largest scale at the next init and applies scale 1.
     void configure (double allPassAMs, double allPassBMs, double delayMs, double phaseOffset);
+
+    // Sizes the memories for delays up to the given scale at the next init.
+    void setCapacityScale (double h) noexcept;
 
     void init (double sampleRate);
     void setScale (double h) noexcept;

@@ -106,20 +106,39 @@ TEST (BiquadFilter, SettersIgnoreValuesWithinRounding)
     EXPECT_EQ (filter.getCoefficients(), before);
 }
 
+// The block path runs both channels in one loop, and the inline per-sample path skips the mix;
+// every design gives, sample for sample and bit for bit, what the per-sample path gives, with a
+// different signal on each channel.
 TEST (BiquadFilter, PerSampleAndBlockPathsAgree)
 {
-    BiquadFilter a, b;
-    for (auto* f : { &a, &b })
+    for (const auto& fc : filterCases)
     {
-        f->setType (BiquadFilter::bandAdded);
-        f->setFrequency (958.0f);
-        f->setQ (2.6);
-        f->setGainDb (6.0f);
-        f->prepare (makeSpec (48000.0));
+        BiquadFilter a, b, c;
+        for (auto* f : { &a, &b, &c })
+        {
+            f->setType (fc.type);
+            f->setFrequency (fc.frequency);
+            f->setQ (fc.q);
+            f->setGainDb (fc.gainDb);
+            f->prepare (makeSpec (fc.rate, 512, 2));
+        }
+        const auto left = testing_support::sine (fc.rate, 700.0, -6.0, 2000);
+        const auto right = testing_support::sine (fc.rate, 3100.0, -3.0, 2000);
+        juce::AudioBuffer<float> block (2, 2000);
+        block.copyFrom (0, 0, left.data(), 2000);
+        block.copyFrom (1, 0, right.data(), 2000);
+        for (int start = 0; start < 2000; start += 500)
+        {
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, start, 500);
+            a.process (view);
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ (b.process (left[i], 0), block.getSample (0, (int) i)) << fc.name << " left " << i;
+            ASSERT_EQ (b.process (right[i], 1), block.getSample (1, (int) i)) << fc.name << " right " << i;
+            ASSERT_EQ (c.processSampleInline (left[i], 0), block.getSample (0, (int) i)) << fc.name << " left " << i;
+            ASSERT_EQ (c.processSampleInline (right[i], 1), block.getSample (1, (int) i)) << fc.name << " right " << i;
+        }
     }
-    auto input = testing_support::sine (48000.0, 700.0, -6.0, 2000);
-    auto blockOut = runMono (a, input);
-    for (size_t i = 0; i < input.size(); ++i)
-        ASSERT_EQ (b.process (input[i], 0), blockOut[i]) << i;
 }
 } // namespace

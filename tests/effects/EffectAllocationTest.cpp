@@ -6,11 +6,12 @@ using chain_scenes::Scene;
 
 namespace
 {
-// Heap allocations on this thread while fn runs (operator new only under the sanitizers).
+// Heap allocations on this thread while fn runs: malloc and friends where the test executables
+// replace them, operator new only under the sanitizers.
 template <typename Fn>
 std::size_t allocationsDuring (Fn&& fn)
 {
-    const testing_support::AllocationScope scope;
+    testing_support::AllocationScope scope;
     fn();
     return scope.count();
 }
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P (Scenes, ChainAllocation, ::testing::ValuesIn (chain_sc
 // first block would otherwise pay for on the audio thread).
 TEST (ChainAllocation, FirstBlockAllocatesNoKeyStorage)
 {
-    if (! testing_support::AllocationScope::countsMalloc())
+    if (! testing_support::countsMalloc())
         GTEST_SKIP() << "JUCE's buffers allocate through malloc, which the sanitizer owns";
 
     for (const bool sidechainKey : { false, true })

@@ -208,6 +208,101 @@ TEST (ReverbAlgorithms, ClearSilencesTheTail)
     }
 }
 
+// Clearing leaves the memories as they are and lets what was written before read as silence:
+// a cleared algorithm that had a loud tail sounds, bit for bit, like one that only ever had
+// silence, with the same LFO phases and glides.
+TEST (ReverbAlgorithms, ClearedTailSoundsLikeASilentOne)
+{
+    for (const auto& a : algorithms)
+    {
+        auto loud = a.make();
+        auto quiet = a.make();
+        for (auto* r : { loud.get(), quiet.get() })
+            configure (*r, 48000.0, 5.0f, 50.0f, 10000.0f, 100.0f);
+        std::uint32_t seed = 3;
+        auto noise = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (double) (seed >> 8) / 16777216.0 - 0.5;
+        };
+        for (int i = 0; i < 24000; ++i)
+        {
+            double l = noise(), r = noise();
+            loud->process (l, r);
+            double ql = 0.0, qr = 0.0;
+            quiet->process (ql, qr);
+        }
+        loud->clear();
+        quiet->clear();
+        for (int i = 0; i < 48000; ++i)
+        {
+            double l = noise(), r = noise();
+            double ql = l, qr = r;
+            loud->process (l, r);
+            quiet->process (ql, qr);
+            ASSERT_EQ (l, ql) << a.name << " sample " << i;
+            ASSERT_EQ (r, qr) << a.name << " sample " << i;
+        }
+    }
+}
+
+// The section sends at most half its size parameter: sizes above that are held to it, and the
+// memories are sized for it (the plate's lines hold their base delays at scale 1).
+TEST (ReverbAlgorithms, SizesAreHeldToWhatTheSectionSends)
+{
+    for (const auto& a : algorithms)
+    {
+        auto largest = a.make();
+        configure (*largest, 48000.0, 2.0f, ReverbApi::maxSizePercent, 10000.0f, 0.0f);
+        auto beyond = a.make();
+        configure (*beyond, 48000.0, 2.0f, 100.0f, 10000.0f, 0.0f);
+        const auto x = impulseResponse (*largest, 48000.0, 0.5).first;
+        const auto y = impulseResponse (*beyond, 48000.0, 0.5).first;
+        ASSERT_EQ (x, y) << a.name;
+    }
+
+    ReverbPlate plate;
+    plate.init (48000.0f);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (plate.engine.leftLines[k].size, (int) (48000.0 * plate.engine.leftBaseMs[k] * 0.001) + 2);
+        EXPECT_EQ (plate.engine.rightLines[k].size, (int) (48000.0 * plate.engine.rightBaseMs[k] * 0.001) + 2);
+    }
+}
+
+// Blocks of any size, including ones longer than the spring's dispersion chunk, give bit for
+// bit what one sample at a time gives, while the size glides.
+TEST (ReverbAlgorithms, BlocksMatchSampleBySample)
+{
+    for (const auto& a : algorithms)
+    {
+        auto single = a.make();
+        configure (*single, 48000.0, 2.0f, 40.0f, 9000.0f, 50.0f);
+        std::vector<double> l1 (9000), r1 (9000);
+        std::uint32_t seed = 7;
+        for (size_t i = 0; i < l1.size(); ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            l1[i] = (double) (seed >> 8) / 16777216.0 - 0.5;
+            r1[i] = 0.5 - l1[i] * l1[i];
+        }
+        auto l2 = l1, r2 = r1;
+        for (size_t i = 0; i < l1.size(); ++i)
+            single->process (l1[i], r1[i]);
+
+        auto blocks = a.make();
+        configure (*blocks, 48000.0, 2.0f, 40.0f, 9000.0f, 50.0f);
+        const int sizes[] = { 1, 3, 256, 300, 1000, 64 };
+        for (size_t start = 0, k = 0; start < l2.size(); ++k)
+        {
+            const int n = std::min (sizes[k % std::size (sizes)], (int) (l2.size() - start));
+            blocks->processBlock (l2.data() + start, r2.data() + start, n);
+            start += (size_t) n;
+        }
+        ASSERT_EQ (l1, l2) << a.name;
+        ASSERT_EQ (r1, r2) << a.name;
+    }
+}
+
 TEST (ReverbAlgorithms, SpringCombFeedbackFollowsTimeAndSize)
 {
     ReverbSpring spring;

@@ -133,4 +133,44 @@ TEST (VolumeFollower, NonFiniteInputStaysBounded)
         level = follower.process (0.25f);
     EXPECT_NEAR (level, 0.25, 1e-9);
 }
+// The level is the window's fixed-point sum over its length and scale; computed in double it
+// stays within rounding of the sum taken in extended precision, in both modes and as the
+// window shrinks and grows.
+TEST (VolumeFollower, LevelIsTheWindowSumWithinRounding)
+{
+    for (const int mode : { (int) VolumeFollower::meanMagnitude, (int) VolumeFollower::rootMeanSquare })
+    {
+        VolumeFollower follower;
+        follower.setMode (mode);
+        follower.prepare (48000.0);
+        std::vector<float> history;
+        std::uint32_t seed = 1;
+        for (const float ms : { 1.0f, 5.0f, 0.5f, 2.0f })
+        {
+            follower.setRollingTime (ms);
+            const auto length = (size_t) follower.getWindowLength();
+            for (int i = 0; i < 1000; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const float x = ((float) (seed >> 8) / 16777216.0f - 0.5f) * 3.0f;
+                history.push_back (x);
+                const double level = follower.process (x);
+                if (i < (int) length)
+                    continue; // the window still holds samples from before the change
+                long double sum = 0.0L;
+                for (size_t k = history.size() - length; k < history.size(); ++k)
+                {
+                    double v = std::abs ((double) history[k]);
+                    if (mode == VolumeFollower::rootMeanSquare)
+                        v *= v;
+                    sum += (long double) std::ceil (v * 2147483648.0);
+                }
+                long double expected = sum / (long double) length / 2147483648.0L;
+                if (mode == VolumeFollower::rootMeanSquare)
+                    expected = std::sqrt (expected);
+                ASSERT_NEAR (level, (double) expected, 1.0e-14 * std::max (1.0, (double) expected)) << ms << " ms, sample " << i;
+            }
+        }
+    }
+}
 } // namespace

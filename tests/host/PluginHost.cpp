@@ -2,8 +2,18 @@
 
 #include "TestSupport.h"
 
+#include <cstring>
+
 namespace plugin_host
 {
+namespace
+{
+// The plug-in's own blob inside each host's state. The VST3 wrapper appends its private data
+// (empty here, since the plug-in has a bypass parameter): 8 + 8 bytes and its identifier.
+constexpr const char* vst3Trailer = "JUCEPrivateData";
+constexpr size_t vst3TrailerSize = 16 + 15;
+} // namespace
+
 const char* formatName (Format format)
 {
     return format == Format::vst3 ? "VST3" : "LV2";
@@ -77,5 +87,42 @@ juce::String runCommand (const juce::StringArray& command, int& exitCode)
     process.waitForProcessToFinish (30000);
     exitCode = (int) process.getExitCode();
     return output;
+}
+
+juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    juce::MemoryBlock blob;
+    if (format == Format::vst3)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+            return {};
+        blob.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+        if (blob.getSize() < vst3TrailerSize
+            || std::memcmp ((const char*) blob.getData() + blob.getSize() - std::strlen (vst3Trailer), vst3Trailer, std::strlen (vst3Trailer)) != 0)
+            return {};
+        blob.setSize (blob.getSize() - vst3TrailerSize);
+        return blob;
+    }
+
+    const auto text = hostState.toString();
+    const auto start = text.indexOf ("StateString");
+    const auto open = text.indexOfChar (start, '"');
+    const auto close = text.indexOfChar (open + 1, '"');
+    if (start < 0 || open < 0 || close < 0)
+        return {};
+    blob.fromBase64Encoding (text.substring (open + 1, close));
+    return blob;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
 }
 } // namespace plugin_host

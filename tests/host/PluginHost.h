@@ -20,4 +20,10 @@ std::vector<Format> hostedFormats();
 
 // Runs a command and returns what it printed on standard output, with its exit code.
 juce::String runCommand (const juce::StringArray& command, int& exitCode);
+
+// The plug-in's own state blob inside the host's state of the instance (empty if none is found).
+juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instance);
+
+// The parameter the host shows under this name, or null.
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name);
 } // namespace plugin_host
