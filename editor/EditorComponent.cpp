@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "Config.h"
+#include "ParameterManagerAttachment.h"
 #include "PluginProcessor.h"
 #include "ScopedChangeGesture.h"
 #include "Stylesheet.h"
@@ -11,30 +12,26 @@ namespace
 using Processor = OndrixAudioProcessor;
 using Stage = OndrixEditorComponent::Stage;
 
-// The Runic lettering is wide for the layout's small label boxes. Labels drop their side
-// margins (or keep a small one where neighbours sit close) and squeeze a word rather than cut it.
+// Every caption and name is set in the Runic face at 14 pt and fits its box unsqueezed. Labels
+// drop their side margins, or keep a small one where neighbours sit close (the edit-box
+// captions stand 57 to 64 apart). The knob names keep their centres under the knobs but are a
+// little wider than them, for "pre delay".
 struct Lettering
 {
-    float pointHeight;
+    float pointHeight; // 0: the label's own font
     int sideMargin;
-    float minimumSqueeze;
 };
 
-constexpr Lettering titleLettering { 14.0f, 0, 0.8f };
-// The switch captions share a line with the knob names beside them ("lock" with "dry wet",
-// "key" with "duck"), and the edit-box captions stand 57 to 64 apart: both a little smaller.
-constexpr Lettering captionLettering { 12.0f, 0, 0.8f };
-constexpr Lettering editBoxLettering { 12.0f, 3, 0.8f };
-// Knob names sit under 48-wide knobs 50 apart; "pre delay" needs a strong squeeze. The font
-// is the label's own.
-constexpr Lettering knobNameLettering { 0.0f, 2, 0.62f };
+constexpr Lettering titleLettering { 14.0f, 0 }; // the section titles and the switch captions
+constexpr Lettering editBoxLettering { 14.0f, 3 };
+constexpr Lettering nameLettering { 0.0f, 0 }; // knob and fader names, in the label's own font
 
 void fit (juce::Label& label, const Lettering& lettering)
 {
     if (lettering.pointHeight > 0.0f)
         label.setFont (Stylesheet::RunicRegular.withPointHeight (lettering.pointHeight));
     label.setBorderSize ({ 1, lettering.sideMargin, 1, lettering.sideMargin });
-    label.setMinimumHorizontalScale (lettering.minimumSqueeze);
+    label.setMinimumHorizontalScale (1.0f);
 }
 
 // Captions under the image switches pass clicks through to the editor behind them.
@@ -42,7 +39,7 @@ void styleCaption (juce::Component& parent, juce::Label& label, const juce::Stri
 {
     label.setText (text, juce::dontSendNotification);
     label.setColour (juce::Label::textColourId, juce::Colour::fromString ("#FFC1C1C1"));
-    fit (label, captionLettering);
+    fit (label, titleLettering);
     label.setJustificationType (juce::Justification::centred);
     label.setInterceptsMouseClicks (false, true);
     parent.addAndMakeVisible (label);
@@ -89,7 +86,7 @@ constexpr int editBoxAddOrder[] = { 0, 4, 1, 6, 2, 3, 5, 7, 8, 9, 10, 11, 12 };
 constexpr int editBoxCaptionOrder[] = { 0, 4, 1, 6, 2, 3, 9, 10, 5, 7, 8, 11, 12 };
 
 constexpr int editBoxY = 360, editBoxWidth = 38, editBoxHeight = 16;
-constexpr int knobSize = 48, knobLabelOffset = 45, knobLabelHeight = 14;
+constexpr int knobSize = 48, knobLabelOffset = 45, knobLabelHeight = 14, knobLabelOverhang = 2;
 
 } // namespace
 
@@ -98,13 +95,14 @@ OndrixEditorComponent::LabelledKnob::LabelledKnob (ondrix::ParameterManager& man
                                                    const juce::String& name, RotarySlider::FillType fill)
     : knob (manager, id, name, fill), label (knob)
 {
-    fit (label.getLabel(), knobNameLettering);
+    fit (label.getLabel(), nameLettering);
 }
 
 OndrixEditorComponent::LabelledFader::LabelledFader (ondrix::ParameterManager& manager, const juce::String& id,
                                                      const juce::String& name)
     : slider (manager, id, name), label (slider)
 {
+    fit (label.getLabel(), nameLettering);
 }
 
 OndrixEditorComponent::CaptionedToggle::CaptionedToggle (ondrix::ParameterManager& manager, const juce::String& id)
@@ -256,23 +254,20 @@ OndrixEditorComponent::OndrixEditorComponent (OndrixAudioProcessor& p)
     saveButton.onClick = [this] { saveWindow.setVisible (true); };
 
     addChildComponent (windowCloser);
-    windowCloser.onClose = [this]
-    {
-        if (presetWindow.isVisible())
-            presetWindow.setVisible (false);
-    };
+    windowCloser.onClose = [this] { presetCombo.setBrowserShown (false); };
     addChildComponent (bypassComponent);
     addAndMakeVisible (powerButton);
     powerButton.onStateChange = [this] { bypassComponent.setVisible (! powerButton.getToggleState()); };
     powerButton.onClick = [this]
     {
-        if (presetWindow.isVisible())
-            presetWindow.setVisible (false);
+        if (presetWindow.isVisible() || windowCloser.isVisible())
+            presetCombo.setBrowserShown (false);
         applyPowerState();
     };
     addChildComponent (saveWindow);
 
     handleAsyncUpdate();
+    startTimer (ParameterManagerAttachment::pollIntervalMs);
     // The power button took its state from its attachment before its callbacks existed.
     applyPowerState();
 }
@@ -283,6 +278,7 @@ OndrixEditorComponent::~OndrixEditorComponent()
     for (const auto* id : { &p.powerPedalParam.id, &p.powerAmpParam.id, &p.powerDeskParam.id, &p.powerColorHiParam.id,
                             &p.powerColorLoParam.id, &p.powerVerbParam.id })
         parameterManager.removeParameterListener (*id, this);
+    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -301,16 +297,30 @@ std::array<OndrixEditorComponent::PowerRow, 6> OndrixEditorComponent::powerRows(
 void OndrixEditorComponent::installPowerClick (LabelledKnob& knob, const juce::String& powerId)
 {
     knob.knob.onPowerClick = [this, powerId]
-    { parameterManager.setValue (powerId, parameterManager.getValue (powerId) == 0.0f ? 1.0f : 0.0f); };
+    {
+        const ondrix::ScopedChangeGesture gesture (parameterManager, powerId);
+        parameterManager.setValue (powerId, parameterManager.getValue (powerId) == 0.0f ? 1.0f : 0.0f);
+    };
 }
 
 void OndrixEditorComponent::parameterChanged (const juce::String&, float)
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm != nullptr && mm->isThisTheMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        powerUpdatePending.store (false, std::memory_order_relaxed);
         handleAsyncUpdate();
-    else
-        triggerAsyncUpdate();
+        return;
+    }
+
+    // Any other thread, the audio thread included: only raise the flag. Posting a message
+    // would lock, may allocate and writes to a pipe.
+    powerUpdatePending.store (true, std::memory_order_release);
+}
+
+void OndrixEditorComponent::timerCallback()
+{
+    if (powerUpdatePending.exchange (false, std::memory_order_acquire))
+        handleAsyncUpdate();
 }
 
 void OndrixEditorComponent::handleAsyncUpdate()
@@ -470,7 +480,8 @@ void OndrixEditorComponent::resized()
     for (const auto& [knob, at] : knobs)
     {
         knob->knob.setBounds (at.x, at.y, knobSize, knobSize);
-        knob->label.setBounds (at.x, at.y + knobLabelOffset, knobSize, knobLabelHeight);
+        knob->label.setBounds (at.x - knobLabelOverhang, at.y + knobLabelOffset, knobSize + 2 * knobLabelOverhang,
+                               knobLabelHeight);
     }
 
     duckKey.toggle.setBounds (203, 296, 16, 16);

@@ -21,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 
 class OndrixAudioProcessor;
 
@@ -34,7 +35,8 @@ class OndrixAudioProcessor;
 */
 class OndrixEditorComponent : public juce::Component,
                               public ondrix::ParameterManager::Listener,
-                              public juce::AsyncUpdater
+                              public juce::AsyncUpdater,
+                              private juce::Timer
 {
 public:
     static constexpr int designWidth = 830;
@@ -167,7 +169,11 @@ private:
     };
 
     std::array<PowerRow, 6> powerRows();
+    void timerCallback() override;
     void installPowerClick (LabelledKnob& knob, const juce::String& powerId);
+
+    // Raised by a power change off the message thread; the timer runs the power update.
+    std::atomic<bool> powerUpdatePending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrixEditorComponent)
 };

@@ -33,6 +33,7 @@ IconButton::IconButton (Type t) : juce::Button ({}), type (t)
     icon = juce::Drawable::createFromImageData (spec.data, (size_t) spec.size);
     iconWidth = spec.width;
     iconHeight = spec.height;
+    updateTabLook();
 }
 
 IconButton::~IconButton() = default;
@@ -40,6 +41,19 @@ IconButton::~IconButton() = default;
 juce::Colour IconButton::getIconColour (bool isOver, bool isDown) const
 {
     return buttonStateColour (findColour (PluginLookAndFeel::iconButtonColourId), isDown, isOver);
+}
+
+void IconButton::buttonStateChanged()
+{
+    updateTabLook();
+}
+
+// Set when the state changes, not while painting: a component's alpha only applies to the
+// frames painted after it is set.
+void IconButton::updateTabLook()
+{
+    if (type == driveTab)
+        setAlpha (getToggleState() ? 1.0f : offTabAlpha);
 }
 
 juce::Rectangle<float> IconButton::getIconBounds() const
@@ -50,9 +64,6 @@ juce::Rectangle<float> IconButton::getIconBounds() const
 void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto colour = getIconColour (highlighted, down);
-
-    if (type == driveTab)
-        setAlpha (getToggleState() ? 1.0f : offTabAlpha);
 
     if (icon == nullptr)
         return;

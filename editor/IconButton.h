@@ -23,6 +23,8 @@ public:
     ~IconButton() override;
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    /** JUCE calls this on every toggle and mouse state change. */
+    void buttonStateChanged() override;
 
     /** The icon's colour for the given mouse state. */
     juce::Colour getIconColour (bool isOver, bool isDown) const;
@@ -31,6 +33,8 @@ public:
     juce::Rectangle<float> getIconBounds() const;
 
 private:
+    void updateTabLook();
+
     std::unique_ptr<juce::Drawable> icon;
     Type type;
     float iconWidth = 0.0f, iconHeight = 0.0f;

@@ -53,22 +53,32 @@ void InOutMeter::timerCallback (int timerId)
     if (timerId == refreshTimer)
     {
         advance();
-        repaint();
     }
     else if (timerId == clipHoldTimer)
     {
         clipLit = false;
         stopTimer (clipHoldTimer);
     }
+    repaintIfChanged();
 }
 
 void InOutMeter::enablementChanged()
 {
     if (isEnabled())
-    {
         shownDb = currentDb;
-        repaint();
-    }
+    repaintIfChanged();
+}
+
+// An idle meter (silence, a steady level, or frozen while disabled) costs no painting.
+void InOutMeter::repaintIfChanged()
+{
+    const auto bar = getBarBounds();
+    if (bar == requestedBar && clipLit == requestedClipLit)
+        return;
+
+    requestedBar = bar;
+    requestedClipLit = clipLit;
+    repaint();
 }
 
 juce::Rectangle<float> InOutMeter::getBarBounds() const

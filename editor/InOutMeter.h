@@ -6,9 +6,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** One thin vertical peak meter on a -60..0 dB scale with a clip dot above it. Every 16 ms it
-    reads its level from the chain's MeterSource, advances its decay and clip hold, and
-    repaints; painting only draws that state. While disabled the bar freezes, but the level
-    keeps being followed. */
+    reads its level from the chain's MeterSource, advances its decay and clip hold, and repaints
+    when what it shows has changed; painting only draws that state. While disabled the bar
+    freezes, but the level keeps being followed. */
 class InOutMeter : public juce::Component, public juce::MultiTimer
 {
 public:
@@ -51,6 +51,8 @@ public:
 
 private:
     float readLevel() const;
+    /** Asks for a repaint only when the bar or the clip dot differs from what was last asked for. */
+    void repaintIfChanged();
 
     const MeterSource& source;
     juce::Rectangle<float> bodyBounds;
@@ -61,6 +63,8 @@ private:
     float currentDb = floorDb;
     float shownDb = 0.0f;
     bool clipLit = false;
+    juce::Rectangle<float> requestedBar { -1.0f, -1.0f, 0.0f, 0.0f };
+    bool requestedClipLit = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InOutMeter)
 };

@@ -63,7 +63,8 @@ void PresetCombo::setBrowserShown (bool shouldShow)
 {
     windowCloser.setVisible (shouldShow);
     presetWindow.setVisible (shouldShow);
-    presetWindow.toFront (false);
+    if (shouldShow)
+        presetWindow.toFront (false);
 }
 
 void PresetCombo::presetChanged (const ondrix::PresetManager::Preset& preset)

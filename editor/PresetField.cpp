@@ -1,6 +1,6 @@
 #include "PresetField.h"
 
-#include "ParentColour.h"
+#include "ui/ParentColour.h"
 #include "Stylesheet.h"
 
 namespace
@@ -21,12 +21,12 @@ void setColourIfChanged (juce::Component& c, int colourId, juce::Colour colour)
 
 void PresetField::PresetFieldLnf::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    setColourIfChanged (editor, juce::TextEditor::textColourId, findColourThroughParent (editor, Ids::presetFieldTextColourId));
-    setColourIfChanged (editor, juce::TextEditor::highlightedTextColourId, findColourThroughParent (editor, Ids::presetFieldHighlightedTextColourId));
-    setColourIfChanged (editor, juce::TextEditor::highlightColourId, findColourThroughParent (editor, Ids::presetFieldHighlightColourId));
-    setColourIfChanged (editor, juce::CaretComponent::caretColourId, findColourThroughParent (editor, Ids::presetFieldCaretColourId));
+    setColourIfChanged (editor, juce::TextEditor::textColourId, ondrix::findParentColour (editor, Ids::presetFieldTextColourId));
+    setColourIfChanged (editor, juce::TextEditor::highlightedTextColourId, ondrix::findParentColour (editor, Ids::presetFieldHighlightedTextColourId));
+    setColourIfChanged (editor, juce::TextEditor::highlightColourId, ondrix::findParentColour (editor, Ids::presetFieldHighlightColourId));
+    setColourIfChanged (editor, juce::CaretComponent::caretColourId, ondrix::findParentColour (editor, Ids::presetFieldCaretColourId));
 
-    g.setColour (findColourThroughParent (editor, Ids::presetFieldBackgroundColourId));
+    g.setColour (ondrix::findParentColour (editor, Ids::presetFieldBackgroundColourId));
     g.drawRoundedRectangle (insetBounds (width, height), 5.0f, 1.0f);
 }
 
@@ -35,7 +35,7 @@ void PresetField::PresetFieldLnf::drawTextEditorOutline (juce::Graphics& g, int 
     if (! editor.isEnabled() || ! editor.hasKeyboardFocus (true) || editor.isReadOnly())
         return;
 
-    g.setColour (findColourThroughParent (editor, Ids::presetFieldOutlineColourId));
+    g.setColour (ondrix::findParentColour (editor, Ids::presetFieldOutlineColourId));
     g.drawRoundedRectangle (insetBounds (width, height), 5.0f, 1.0f);
 }
 
@@ -68,7 +68,7 @@ void PresetField::paintOverChildren (juce::Graphics& g)
         const juce::Rectangle<int> area (left, top, getWidth() - left, getHeight() - top);
         if (area.getWidth() > 0 && area.getHeight() > 0)
         {
-            g.setColour (findColourThroughParent (*this, Ids::presetFieldPlaceholderColourId));
+            g.setColour (ondrix::findParentColour (*this, Ids::presetFieldPlaceholderColourId));
             g.setFont (getFont());
             g.drawText (placeholderText, area, juce::Justification::centredLeft, true);
         }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "ui/CategoryListModel.h"
+#include "ui/PresetBrowserLists.h"
 #include "ui/PresetChangeForwarder.h"
+#include "ui/PresetListModel.h"
+#include "ui/PresetRow.h"
 #include "PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The preset browser: the categories on the left, the presets of the chosen category on the
-    right; a click on a preset loads it. Both lists follow the current preset. */
+    right; a click on a preset loads it. Both lists follow the current preset. It draws the
+    plug-in's outlined rows in lower case over its panel picture; what it does with its lists
+    it shares with the framework's browser. */
 class PresetWindow : public juce::Component, public ondrix::PresetManager::PresetManagerListener
 {
 public:
@@ -14,81 +20,33 @@ public:
 
     static constexpr int listTop = 12;
 
-    class PresetModel : public juce::ListBoxModel, public ondrix::PresetManager::PresetManagerListener
+    class PresetModel : public ondrix::PresetListModel
     {
     public:
         /** One row of the preset list; a press loads its preset. */
-        class PresetListComp : public juce::Component
+        class PresetListComp : public ondrix::PresetRow
         {
         public:
             PresetListComp (ondrix::PresetManager& presetManager, const Preset& preset);
 
             void paint (juce::Graphics&) override;
-            void mouseDown (const juce::MouseEvent&) override;
-            void resized() override;
-
-            bool selected = false;
-            Preset preset;
 
         private:
-            ondrix::PresetManager& presetManager;
-
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetListComp)
         };
 
-        explicit PresetModel (ondrix::PresetManager& presetManager);
-        ~PresetModel() override;
-
-        int getNumRows() override;
-        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-
-        void setCategory (const juce::Identifier& category);
-        juce::Identifier getCategory() const { return category; }
-        const juce::Array<Preset>& getPresets() const { return presets; }
-
-        void presetChanged (const Preset&) override;
-        void presetListChanged() override;
+        using ondrix::PresetListModel::PresetListModel;
 
     private:
-        juce::Identifier category;
-        ondrix::PresetManager& presetManager;
-        juce::Array<Preset> presets;
-
-        JUCE_DECLARE_NON_COPYABLE (PresetModel)
+        ondrix::PresetRow* createRow (const Preset& preset, int row) override;
     };
 
-    class CategoryModel : public juce::ListBoxModel, public ondrix::PresetManager::PresetManagerListener
+    class CategoryModel : public ondrix::CategoryListModel
     {
     public:
-        CategoryModel (juce::ListBox& presetList, PresetModel& presetModel, ondrix::PresetManager& presetManager);
-        ~CategoryModel() override;
+        using ondrix::CategoryListModel::CategoryListModel;
 
-        /** The rows and the names they show both come from the cached names, refreshed when the
-            preset list changes. */
-        int getNumRows() override;
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-        void selectedRowsChanged (int lastRowSelected) override;
-        juce::MouseCursor getMouseCursorForRow (int row) override;
-
-        /** The library's category names, each once, in category order. */
-        juce::StringArray getCategories() const;
-        /** The cached name of a row, empty outside the rows. */
-        juce::String getCategoryName (int row) const { return categories[row]; }
-        const juce::StringArray& getCachedCategories() const { return categories; }
-
-        void presetChanged (const Preset&) override;
-        void presetListChanged() override;
-
-        int hoveredRow = -1;
-
-    private:
-        juce::ListBox& presetList;
-        PresetModel& presetModel;
-        ondrix::PresetManager& presetManager;
-        juce::StringArray categories;
-
-        JUCE_DECLARE_NON_COPYABLE (CategoryModel)
     };
 
     explicit PresetWindow (ondrix::PresetManager& presetManager);
@@ -109,10 +67,6 @@ public:
     PresetModel& getPresetModel() { return presetModel; }
 
 private:
-    void followPreset (const Preset& preset);
-    /** The list's row under a point of this component by the list's own rule, or -1. */
-    int rowAt (juce::ListBox& list, const juce::MouseEvent& e) const;
-
     juce::Image background;
     ondrix::PresetManager& presetManager;
     PresetModel presetModel;
@@ -121,6 +75,7 @@ private:
     juce::ListBox categoryList { "Category Box", &categoryModel };
     int categoryRows = 13, presetRows = 13;
     float categoryWidthRatio = 0.37f;
+    ondrix::PresetBrowserLists lists;
     ondrix::PresetChangeForwarder forwarder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetWindow)

@@ -3,8 +3,9 @@
 # third_party/fonts/ and checks each against its recorded SHA-256. The build reads them from
 # there and needs no network. Which face stands in for which is told in resources/README.md.
 #   Quicksand Light/Regular/Medium/Bold: Debian's fonts-quicksand
-#   Quicksand SemiBold, ABeeZee, Montserrat Light, Cinzel, MedievalSharp: npm @expo-google-fonts
-# Cinzel and MedievalSharp are renamed (tools/fonts/rename_font.py) to the family names the
+#   Hamlet Tertia (a gothico-antiqua): Debian's fonts-gotico-antiqua
+#   Quicksand SemiBold, ABeeZee, Montserrat Light, Cinzel: npm @expo-google-fonts
+# Cinzel and Hamlet Tertia are renamed (tools/fonts/rename_font.py) to the family names the
 # plug-in's styles use. Running it again with every file in place does nothing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,7 +22,7 @@ expected=(
     "emberwick/Montserrat-Light.ttf 963d772c9c44b3c401b257d693ad26006fc7bd54215957d51356b40e36353f84"
     "emberwick/Norse.ttf fe13d6b6adae87a5c9570102e6fa494859f5b69ce775901eaf9c01ef3206e77d"
     "emberwick/Norsebold.ttf 30d9e981c3def6bfc4edcfc7ac49c7b4f09bb944514eb8288b2a3cc9099e2aad"
-    "emberwick/RunicFont.ttf 906bdb81217f169518d12ade4f6ef0107af9db2361126c6789b0d6d0460817e4"
+    "emberwick/RunicFont.ttf cb083407acee725c1e7f54d0414b353090cb90245cc84e52366351f5b4d128e8"
 )
 
 all_present() {
@@ -44,6 +45,8 @@ apt_install() {
 
 quicksand_dir=/usr/share/fonts/truetype/quicksand
 [ -f "$quicksand_dir/Quicksand-Light.ttf" ] || apt_install fonts-quicksand
+gotico_dir=/usr/share/fonts/opentype/gotico-antiqua
+[ -f "$gotico_dir/Hamlet-Tertia18.otf" ] || apt_install fonts-gotico-antiqua
 # Debian's npm would replace a node that came another way: only install it when npm is missing.
 command -v npm >/dev/null || apt_install npm
 command -v python3 >/dev/null || apt_install python3
@@ -81,8 +84,8 @@ python3 "$rename" "$cinzel/400Regular/Cinzel_400Regular.ttf" "$dest/emberwick/No
 python3 "$rename" "$cinzel/700Bold/Cinzel_700Bold.ttf" "$dest/emberwick/Norsebold.ttf" \
     --family Norse --style Bold --weight 700
 
-medievalsharp="$(npm_unpack @expo-google-fonts/medievalsharp@0.4.1)"
-python3 "$rename" "$medievalsharp/400Regular/MedievalSharp_400Regular.ttf" "$dest/emberwick/RunicFont.ttf" \
+# OpenType (CFF) outlines under the file name the resource list gives the face.
+python3 "$rename" "$gotico_dir/Hamlet-Tertia18.otf" "$dest/emberwick/RunicFont.ttf" \
     --family "Runic Font" --style Bold --weight 700
 
 failed=0

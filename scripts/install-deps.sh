@@ -13,7 +13,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libjpeg-dev libpng-dev zlib1g-dev libcurl4-gnutls-dev libwebkit2gtk-4.0-dev \
     libjack-jackd2-dev jackd2 lv2-dev lilv-utils libfftw3-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
-    xvfb xauth fonts-quicksand fonts-dejavu-core \
+    xvfb xauth fonts-quicksand fonts-gotico-antiqua fonts-dejavu-core \
     mingw-w64 wine wine64 libz-mingw-w64-dev dpkg-dev \
     ca-certificates
 "$(dirname "$0")/fetch-fonts.sh"

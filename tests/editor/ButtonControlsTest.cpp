@@ -5,7 +5,11 @@
 #include "ImageToggle.h"
 #include "PluginLookAndFeel.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -39,7 +43,18 @@ juce::Colour paintAndSampleCentre (ButtonType& button, bool over, bool down)
     return image.getPixelAt (button.getWidth() / 2, button.getHeight() / 2);
 }
 
-// The most opaque pixel a button drew: an outlined icon has no solid centre.
+// The most opaque pixel of an image: an outlined icon has no solid centre.
+juce::Colour findStrongest (const juce::Image& image)
+{
+    juce::Colour strongest (0x00000000);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
+                strongest = image.getPixelAt (x, y);
+    return strongest;
+}
+
+// The most opaque pixel a button drew itself.
 template <typename ButtonType>
 juce::Colour paintAndFindStrongest (ButtonType& button, bool over, bool down)
 {
@@ -48,13 +63,13 @@ juce::Colour paintAndFindStrongest (ButtonType& button, bool over, bool down)
         juce::Graphics g (image);
         button.paintButton (g, over, down);
     }
+    return findStrongest (image);
+}
 
-    juce::Colour strongest (0x00000000);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
-                strongest = image.getPixelAt (x, y);
-    return strongest;
+// The most opaque pixel of one frame of a component with its children, alpha included.
+juce::Colour paintAndFindStrongest (juce::Component& component)
+{
+    return findStrongest (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f));
 }
 
 struct StateCase
@@ -97,19 +112,43 @@ TEST (IconButton, DrawsItsIconInTheColourOfItsMouseState)
     }
 }
 
-TEST (IconButton, DriveTabIsFadedWhileOff)
+TEST (IconButton, DriveTabFadesWhenItsStateChangesSoTheNextFrameShowsIt)
 {
     PaletteParent parent;
+    parent.setBounds (0, 0, 20, 20);
     IconButton tab (IconButton::driveTab);
     parent.addAndMakeVisible (tab);
     tab.setBounds (0, 0, 20, 20);
     tab.setClickingTogglesState (true);
 
-    for (const auto on : { false, true, false })
+    // The strongest icon pixel of a frame of the parent, as the screen would get it.
+    const auto frameAlpha = [&] { return paintAndFindStrongest (parent).getFloatAlpha(); };
+
+    EXPECT_NEAR (tab.getAlpha(), IconButton::offTabAlpha, 0.01f); // closed from the start
+    const auto closedFrame = frameAlpha();
+
+    tab.setToggleState (true, juce::dontSendNotification);
+    EXPECT_NEAR (tab.getAlpha(), 1.0f, 0.01f);
+    const auto openFrame = frameAlpha();
+    EXPECT_NEAR (closedFrame, openFrame * IconButton::offTabAlpha, 0.02f);
+
+    struct Change
     {
-        tab.setToggleState (on, juce::dontSendNotification);
-        paintAndFindStrongest (tab, false, false);
-        EXPECT_NEAR (tab.getAlpha(), on ? 1.0f : IconButton::offTabAlpha, 0.01f);
+        const char* how;
+        std::function<void()> change;
+        bool on;
+    };
+    const Change changes[] = {
+        { "quietly off", [&] { tab.setToggleState (false, juce::dontSendNotification); }, false },
+        { "with notification on", [&] { tab.setToggleState (true, juce::sendNotificationSync); }, true },
+        { "by a click off", [&] { tab.triggerClick(); }, false },
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.how);
+        c.change();
+        testing_support::pumpUntil ([&] { return tab.getToggleState() == c.on; }, 1000);
+        EXPECT_NEAR (frameAlpha(), c.on ? openFrame : closedFrame, 0.02f);
     }
 }
 

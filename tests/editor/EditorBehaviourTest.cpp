@@ -183,24 +183,35 @@ struct StagePower : EditorBehaviour, ::testing::WithParamInterface<PowerCase>
 };
 } // namespace
 
-TEST_P (StagePower, ACommandClickOnTheKnobTogglesItsStageAndTheRowFollows)
+TEST_P (StagePower, ACommandClickOnTheKnobTogglesItsStageInsideAGestureAndTheRowFollows)
 {
     const auto& c = GetParam();
     auto& knob = (content().*c.knob).knob;
     const auto knobValue = knob.getValue();
+    const auto hostIndex = processor.parameterManager.getParam (c.powerId)->getParameterIndex();
 
     click (knob); // an ordinary click leaves the switch alone
     EXPECT_EQ (value (c.powerId), 1.0f);
 
+    editor_test::GestureRecorder recorder;
+    processor.addListener (&recorder);
     click (knob, commandKey);
     EXPECT_EQ (value (c.powerId), 0.0f);
-    testing_support::pumpMessages (20);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! knob.isEnabled(); }, 1000));
     expectEnabled (false);
 
     click (knob, commandKey);
+    processor.removeListener (&recorder);
     EXPECT_EQ (value (c.powerId), 1.0f);
-    testing_support::pumpMessages (20);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return knob.isEnabled(); }, 1000));
     expectEnabled (true);
+
+    // Each switch reached the host inside a gesture of its own.
+    EXPECT_TRUE (recorder.changed.count (hostIndex) == 1);
+    EXPECT_TRUE (recorder.ungestured.empty());
+    EXPECT_TRUE (recorder.open.empty());
+    EXPECT_EQ (recorder.begun[hostIndex], 2);
+    EXPECT_EQ (recorder.ended[hostIndex], 2);
 
     EXPECT_EQ (knob.getValue(), knobValue); // a click without a drag moves no value
 }
@@ -237,7 +248,8 @@ TEST_P (StagePowerConcurrent, AHostChangeOnAnotherThreadWaitsForTheMessageThread
     // Nothing touched on the host's thread; the update runs on the message thread.
     for (auto* g : governed())
         EXPECT_TRUE (g->isEnabled());
-    testing_support::pumpMessages (30);
+    auto& knob = (content().*c.knob).knob;
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! knob.isEnabled(); }, 1000));
     expectEnabled (false);
 }
 
@@ -253,18 +265,22 @@ TEST_F (EditorBehaviour, PowerOffFromTheHostShowsTheOverlayDisablesTheMetersAndC
     ASSERT_TRUE (c.presetWindow.isVisible());
 
     set ("power", 0.0f);
-    testing_support::pumpMessages (30);
-    EXPECT_FALSE (c.powerButton.getToggleState());
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! c.powerButton.getToggleState(); }, 1000));
     EXPECT_TRUE (c.bypassComponent.isVisible());
     EXPECT_FALSE (c.presetWindow.isVisible());
+    EXPECT_FALSE (c.windowCloser.isVisible());
     for (auto* meter : { &c.inMeterLeft, &c.inMeterRight, &c.outMeterLeft, &c.outMeterRight })
         EXPECT_FALSE (meter->isEnabled());
 
     set ("power", 1.0f);
-    testing_support::pumpMessages (30);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return c.powerButton.getToggleState(); }, 1000));
     EXPECT_FALSE (c.bypassComponent.isVisible());
     for (auto* meter : { &c.inMeterLeft, &c.inMeterRight, &c.outMeterLeft, &c.outMeterRight })
         EXPECT_TRUE (meter->isEnabled());
+
+    // No closer is left behind to swallow the next click.
+    click (c.duckKey.toggle);
+    EXPECT_EQ (value ("duck_key"), 1.0f);
 }
 
 TEST_F (EditorBehaviour, UnderTheOverlayOnlyThePowerButtonAndTheSaveDialogTakeClicks)
@@ -319,23 +335,23 @@ TEST_F (EditorBehaviour, APressOutsideTheBrowserClosesIt)
     EXPECT_FALSE (c.windowCloser.isVisible());
 }
 
-TEST_F (EditorBehaviour, ThePowerButtonClosesTheBrowserButLeavesTheCloserForTheNextPress)
+TEST_F (EditorBehaviour, ThePowerButtonClosesTheBrowserTogetherWithItsCloser)
 {
     auto& c = content();
     click (c.presetCombo);
     ASSERT_TRUE (c.presetWindow.isVisible());
+    ASSERT_TRUE (c.windowCloser.isVisible());
 
     click (c.powerButton);
+    EXPECT_EQ (value ("power"), 0.0f);
     EXPECT_FALSE (c.presetWindow.isVisible());
-    EXPECT_TRUE (c.windowCloser.isVisible());
+    EXPECT_FALSE (c.windowCloser.isVisible());
 
-    // The power button lies over the closer; back on, the next press elsewhere only hides it.
+    // Back on, the next press reaches the control it was aimed at.
     click (c.powerButton);
     EXPECT_EQ (value ("power"), 1.0f);
-    EXPECT_TRUE (c.windowCloser.isVisible());
     click (c.duckKey.toggle);
-    EXPECT_EQ (value ("duck_key"), 0.0f);
-    EXPECT_FALSE (c.windowCloser.isVisible());
+    EXPECT_EQ (value ("duck_key"), 1.0f);
 }
 
 TEST_F (EditorBehaviour, TheSaveButtonOpensTheSaveDialog)

@@ -209,10 +209,11 @@ TEST_F (EditorParts, TheOtherChildrenSitAtTheirDesignBounds)
         { &c.reverbSectionLabel, { 382, 125, 61, 14 } },
         { &c.driveSectionLabel, { 391, 260, 49, 14 } },
         // Knob labels: the knob's x and width, 45 below its top.
-        { &c.time.label, { 284, 175, 48, 14 } },
-        { &c.preDelay.label, { 260, 229, 48, 14 } },
-        { &c.amp.label, { 390, 323, 48, 14 } },
-        { &c.dryWet.label, { 626, 313, 48, 14 } },
+        // Knob names are centred under their knobs, 2 wider on each side so "pre delay" fits.
+        { &c.time.label, { 282, 175, 52, 14 } },
+        { &c.preDelay.label, { 258, 229, 52, 14 } },
+        { &c.amp.label, { 388, 323, 52, 14 } },
+        { &c.dryWet.label, { 624, 313, 52, 14 } },
     };
 
     for (const auto& [child, bounds] : placements)
@@ -289,4 +290,34 @@ TEST_F (EditorParts, MembersAreDeclaredAfterWhatTheyReferTo)
     EXPECT_TRUE (before (&c.input.slider, &c.input.label));
     for (auto* editBox : c.editBoxes)
         EXPECT_TRUE (before (&editBox->label, &editBox->box));
+}
+
+// Every section title, switch caption, edit-box caption and control name is set in the Runic
+// face at 14 pt and fits its box without being squeezed.
+TEST_F (EditorParts, EveryCaptionAndNameIsSetAt14PointAndFitsItsBox)
+{
+    auto& c = content();
+    std::vector<juce::Label*> labels { &c.filterSectionLabel, &c.sidechainSectionLabel, &c.reverbSectionLabel,
+                                       &c.driveSectionLabel,  &c.colorSectionLabel,     &c.mixSectionLabel,
+                                       &c.duckKey.caption,    &c.driveFilter.caption,   &c.cabIr.caption,
+                                       &c.mixLock.caption,    &c.input.label.getLabel(), &c.output.label.getLabel() };
+    for (auto* editBox : c.editBoxes)
+        labels.push_back (&editBox->label);
+    for (auto* knob : { &c.loCut, &c.hiCut, &c.duck, &c.preDelay, &c.time, &c.size, &c.diffuse, &c.detune, &c.damp,
+                        &c.width, &c.blend, &c.pedal, &c.amp, &c.desk, &c.loShelf, &c.hiShelf, &c.dryWet })
+        labels.push_back (&knob->label.getLabel());
+
+    for (auto* label : labels)
+    {
+        const auto text = label->getText();
+        SCOPED_TRACE (text);
+        const auto font = label->getFont();
+        EXPECT_EQ (font.getTypefaceName(), "Runic Font");
+        EXPECT_NEAR (font.getHeightInPoints(), 14.0f, 0.01f);
+
+        const auto border = label->getBorderSize();
+        const auto room = (float) (label->getWidth() - border.getLeftAndRight());
+        EXPECT_LE (font.getStringWidthFloat (text), room);
+        EXPECT_GE (label->getMinimumHorizontalScale(), 1.0f);
+    }
 }

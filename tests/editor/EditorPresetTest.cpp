@@ -9,34 +9,7 @@ namespace
 {
 using editor_test::DesktopClicker;
 using editor_test::EditorFixture;
-
-// Records the host's view of parameter changes: every change should arrive inside a gesture.
-struct GestureRecorder : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-    {
-        changed.insert (index);
-        if (open.count (index) == 0)
-            ungestured.insert (index);
-    }
-
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        open.insert (index);
-        ++begun[index];
-    }
-
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        open.erase (index);
-        ++ended[index];
-    }
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    std::set<int> open, changed, ungestured;
-    std::map<int, int> begun, ended;
-};
+using editor_test::GestureRecorder;
 
 struct EditorPresets : EditorFixture
 {
@@ -80,14 +53,12 @@ TEST_F (EditorPresets, TheStepButtonsLoadTheNeighbouringPresets)
     ASSERT_EQ (currentName(), "Stepping 2");
 
     clicker->click (content().prevPresetButton);
-    testing_support::pumpMessages (20);
-    EXPECT_EQ (currentName(), "Stepping 1");
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return currentName() == "Stepping 1"; }, 2000));
     EXPECT_NEAR (value ("reverb_time"), 1.0f, 0.01f);
     EXPECT_EQ (content().presetCombo.getShownName(), "stepping 1");
 
     clicker->click (content().nextPresetButton);
-    testing_support::pumpMessages (20);
-    EXPECT_EQ (currentName(), "Stepping 2");
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return currentName() == "Stepping 2"; }, 2000));
     EXPECT_NEAR (value ("reverb_time"), 2.0f, 0.01f);
     EXPECT_EQ (content().presetCombo.getShownName(), "stepping 2");
 }
@@ -149,7 +120,7 @@ TEST_F (EditorPresets, AfterAResetTheBarAndTheSessionBothNameTheDefaultPreset)
     const auto record = state().getChildWithName (ondrix::PresetManager::CurrentPresetTreeId);
     EXPECT_EQ (juce::File (record[ondrix::PresetManager::CurrentPresetFileId].toString()).getFileNameWithoutExtension(),
                "Default Preset");
-    testing_support::pumpMessages (20);
+    ASSERT_TRUE (testing_support::deliverPostedMessages()); // nothing still on its way overrides it
     EXPECT_EQ (content().presetCombo.getShownName(), "default preset");
 
     // The session says the same when it is opened again.
@@ -157,7 +128,7 @@ TEST_F (EditorPresets, AfterAResetTheBarAndTheSessionBothNameTheDefaultPreset)
     processor.getStateInformation (session);
     OndrixAudioProcessor restored;
     restored.setStateInformation (session.getData(), (int) session.getSize());
-    testing_support::pumpMessages (20);
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
     OndrixAudioProcessorEditor reopened (restored);
     EXPECT_EQ (reopened.getEditorComponent().presetCombo.getShownName(), "default preset");
     EXPECT_EQ (restored.presetManager->getCurrentPreset().name, ondrix::PresetManager::Invalid);
@@ -174,10 +145,11 @@ TEST_F (EditorPresets, ClosingTheEditorWithEverythingOpenAndUpdatesPendingIsSafe
     clicker.reset();
     editor.reset();
 
-    testing_support::pumpMessages (50);
+    // What was on its way to the closed editor arrives and is dropped.
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
     set ("power_amp", 1.0f);
     set ("power", 0.0f);
-    testing_support::pumpMessages (20);
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
     EXPECT_EQ (value ("power"), 0.0f);
 
     // A second editor on the same processor starts from the current state.

@@ -1,5 +1,6 @@
 // Renders the editor at its three characteristic scales into PNGs under the build folder
-// (screenshots/editor-scale-*.png) for a reviewer to look at.
+// (screenshots/editor-scale-*.png) for a reviewer to look at; the one at the default scale is
+// the README's picture (docs/editor.png).
 #include "EditorTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -46,6 +47,40 @@ double drawnShare (const juce::Image& image)
                 ++drawn;
     return drawn / (double) ((image.getWidth() / 2) * (image.getHeight() / 2));
 }
+
+// The brightest pixel of the picture where a child of the editor lies.
+float brightestOver (const juce::Image& image, juce::Component& window, juce::Component& child)
+{
+    const auto area = window.getLocalArea (&child, child.getLocalBounds()).getIntersection (image.getBounds());
+    float brightest = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            brightest = juce::jmax (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+    return brightest;
+}
+
+// How much darker a fader's track is than the strip beside it, along the upper part of the
+// track (clear of the dot and the value line at the default gain), in perceived brightness.
+float trackContrast (const juce::Image& image, juce::Component& window, juce::Component& fader)
+{
+    const auto brightness = [&] (juce::Point<float> at)
+    {
+        const auto p = window.getLocalPoint (&fader, at).roundToInt();
+        return image.getPixelAt (p.x, p.y).getPerceivedBrightness();
+    };
+    const auto centre = (float) fader.getWidth() / 2.0f;
+    float sum = 0.0f;
+    int n = 0;
+    for (float y = 15.0f; y < 60.0f; y += 3.0f, ++n)
+    {
+        float track = 1.0f;
+        for (float dx = -0.5f; dx <= 0.5f; dx += 0.25f)
+            track = juce::jmin (track, brightness ({ centre + dx, y }));
+        const auto beside = (brightness ({ centre - 2.5f, y }) + brightness ({ centre + 2.5f, y })) / 2.0f;
+        sum += beside - track;
+    }
+    return sum / (float) n;
+}
 } // namespace
 
 TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
@@ -55,15 +90,39 @@ TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
     ASSERT_EQ (window.getWidth(), c.width);
     ASSERT_EQ (window.getHeight(), c.height);
 
+    auto& ui = content();
     if (c.scene == Scene::ampTabOpen)
-        content().ampTab.triggerClick();
+        ui.ampTab.triggerClick();
     if (c.scene == Scene::powerOff)
         set ("power", 0.0f);
-    // Let the meters fall to the silence they measure and the clicks arrive.
-    testing_support::pumpMessages (600);
+    // Wait for the click to arrive and for running meters to fall to the silence they measure
+    // (switched off, they keep the bar they had).
+    const auto settled = [&]
+    {
+        if (c.scene == Scene::ampTabOpen && ! ui.ampTabOpen)
+            return false;
+        for (auto* meter : { &ui.inMeterLeft, &ui.inMeterRight, &ui.outMeterLeft, &ui.outMeterRight })
+            if (meter->isEnabled() && meter->getBarBounds().getHeight() > 0.0f)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (testing_support::pumpUntil (settled, 5000));
 
     const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
     EXPECT_GT (drawnShare (image), 0.5);
+
+    // The faders read as faders: their tracks stand out as grooves from the meter bays (under
+    // the power overlay, at half the brightness).
+    for (auto* fader : { &ui.input.slider, &ui.output.slider })
+        EXPECT_GT (trackContrast (image, window, *fader), c.scene == Scene::powerOff ? 0.025f : 0.05f);
+
+    if (c.scene == Scene::ampTabOpen)
+    {
+        // The picture shows what the user sees: the closed tabs faint beside the open one.
+        const auto open = brightestOver (image, window, content().ampTab);
+        for (auto* closed : { &content().pedalTab, &content().deskTab })
+            EXPECT_LT (brightestOver (image, window, *closed), 0.6f * open);
+    }
 
     const auto folder = juce::File (EMBERWICK_BINARY_DIR).getChildFile ("screenshots");
     folder.createDirectory();
@@ -75,6 +134,14 @@ TEST_P (EditorScreenshot, RendersTheWholeEditorIntoAPng)
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
     EXPECT_GT (file.getSize(), 0);
+
+    // The README shows this picture at the default scale, from docs/.
+    if (c.scene == Scene::plain && c.scale == 1.5)
+    {
+        const auto shown = juce::ImageFileFormat::loadFrom (juce::File (EMBERWICK_SOURCE_DIR).getChildFile ("docs/editor.png"));
+        EXPECT_EQ (shown.getBounds(), image.getBounds());
+        EXPECT_TRUE (juce::File (EMBERWICK_SOURCE_DIR).getChildFile ("README.md").loadFileAsString().contains ("](docs/editor.png)"));
+    }
     std::cout << "[ screenshot ] " << file.getFullPathName() << std::endl;
 }
 

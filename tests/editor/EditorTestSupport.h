@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 
 namespace editor_test
@@ -37,6 +39,34 @@ struct EditorFixture : ::testing::Test
 
     OndrixAudioProcessor processor;
     std::unique_ptr<OndrixAudioProcessorEditor> editor;
+};
+
+// Records the host's view of parameter changes: every change should arrive inside a gesture.
+struct GestureRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        changed.insert (index);
+        if (open.count (index) == 0)
+            ungestured.insert (index);
+    }
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        open.insert (index);
+        ++begun[index];
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        open.erase (index);
+        ++ended[index];
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::set<int> open, changed, ungestured;
+    std::map<int, int> begun, ended;
 };
 
 // Every component below the root, depth first.

@@ -205,7 +205,7 @@ TEST_F (EditorWindow, TheScaleSurvivesASessionRoundTrip)
 
     OndrixAudioProcessor restored;
     restored.setStateInformation (session.getData(), (int) session.getSize());
-    testing_support::pumpMessages (20);
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
     OndrixAudioProcessorEditor reopened (restored);
     EXPECT_EQ (reopened.getHeight(), height);
     EXPECT_NEAR (reopened.getWidth(), height * aspect, 1.0);
@@ -265,7 +265,7 @@ TEST (EditorScaleConcurrent, HostStateCallsOverlapResizing)
     testing_support::pumpUntil ([&] { return rounds.load() > 8; }, 5000);
     stop = true;
     host.join();
-    testing_support::pumpMessages (20);
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
 
     EXPECT_EQ (badScales.load(), 0);
     EXPECT_GT (rounds.load(), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -202,6 +203,80 @@ TEST_F (MeterFixture, DisabledMeterFreezesItsBarButKeepsFollowing)
 
     parent.setEnabled (true);
     EXPECT_FLOAT_EQ (meter.getShownDb(), 0.0f);
+}
+
+// Stands in for the meter's image cache: JUCE hands it every repaint request of the meter.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return count(); }
+    bool invalidate (const juce::Rectangle<int>&) override { return count(); }
+    void releaseResources() override {}
+
+    bool count()
+    {
+        ++requests;
+        return true;
+    }
+
+    int requests = 0;
+};
+
+TEST_F (MeterFixture, RepaintsOnlyWhatChanged)
+{
+    auto* counter = new RepaintCounter();
+    meter.setCachedComponentImage (counter); // the meter owns it
+    // Ticks until the meter asks for no more repaints; fails after the given number.
+    const auto ticksUntilIdle = [&] (int limit)
+    {
+        for (int n = 0; n < limit; ++n)
+        {
+            const auto before = counter->requests;
+            ticks (1);
+            if (counter->requests == before)
+                return n;
+        }
+        return limit;
+    };
+    const auto requestsOver = [&] (int n)
+    {
+        const auto before = counter->requests;
+        ticks (n);
+        return counter->requests - before;
+    };
+
+    struct Phase
+    {
+        const char* what;
+        std::function<void()> set;
+        int maxBusyTicks; // ticks that may still repaint before the meter is idle
+    };
+    const Phase phases[] = {
+        { "silence", [&] { chain.setInput (0, 0.0f); }, 1 },
+        { "a steady level", [&] { chain.setInput (0, 0.5f); }, 1 },
+        // Falling 54 dB at about 35 dB/s, then resting at the bottom of the scale.
+        { "a decay to silence", [&] { chain.setInput (0, 0.0f); }, 130 },
+        { "frozen while disabled", [&] { parent.setEnabled (false); chain.setInput (0, 0.3f); }, 1 },
+        { "enabled again", [&] { parent.setEnabled (true); }, 1 },
+        { "the other channel moving", [&] { chain.setInput (1, 0.9f); }, 0 },
+    };
+    for (const auto& phase : phases)
+    {
+        SCOPED_TRACE (phase.what);
+        phase.set();
+        EXPECT_LE (ticksUntilIdle (phase.maxBusyTicks + 1), phase.maxBusyTicks);
+        EXPECT_EQ (requestsOver (120), 0); // two seconds of nothing new
+    }
+
+    // The clip dot: lit by full scale, off when its hold expires; each one repaint.
+    chain.setInput (0, 0.3f);
+    ticks (1);
+    chain.setInput (0, 1.0f);
+    EXPECT_EQ (requestsOver (1), 1);
+    EXPECT_EQ (requestsOver (30), 0);
+    const auto before = counter->requests;
+    meter.timerCallback (InOutMeter::clipHoldTimer);
+    EXPECT_EQ (counter->requests - before, 1);
 }
 
 TEST_F (MeterFixture, ItsTimerBringsTheLevelWithoutHelp)

@@ -197,8 +197,9 @@ TEST_F (BrowserFixture, ADeletedFileDisappearsOnRescan)
 
     EXPECT_EQ (listedPresets(), juce::StringArray ({ "Warm" }));
     EXPECT_EQ (selectedPreset(), "Warm");
-    testing_support::pumpMessages (50);
-    EXPECT_EQ (window->getCategoryModel().getCachedCategories(), juce::StringArray ({ "Factory", "User" }));
+    EXPECT_TRUE (testing_support::pumpUntil (
+        [&] { return window->getCategoryModel().getCachedCategories() == juce::StringArray ({ "Factory", "User" }); },
+        2000));
     EXPECT_EQ (window->getCategoryList().getModel()->getNumRows(), 2);
 }
 
@@ -235,9 +236,8 @@ TEST_F (BrowserFixture, CategoryRowsAndNamesComeFromOneCache)
         ASSERT_NE (presets().getNumCategories(), model.getCachedCategories().size());
 
         EXPECT_TRUE (rowsAndNamesAgree());
-        testing_support::pumpMessages (50);
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return model.getCachedCategories() == c.afterUpdate; }, 2000));
         EXPECT_TRUE (rowsAndNamesAgree());
-        EXPECT_EQ (model.getCachedCategories(), c.afterUpdate);
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F (BrowserConcurrent, NotificationsAreHandledInTheOrderTheyWereSent)
     onHostThread ([this] { combo->presetChanged (presetAt ("Zeta/Z1", "Zeta")); });
     combo->presetChanged (presetAt ("Factory/Warm", "Factory"));
 
-    testing_support::pumpMessages (50);
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
     EXPECT_EQ (combo->getShownName(), "warm");
 }
 
@@ -304,7 +304,7 @@ TEST_F (BrowserConcurrent, ClosedComponentsDropWhatIsStillOnItsWay)
 
     combo.reset();
     window.reset();
-    testing_support::pumpMessages (50);
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
 
     // Components made afterwards start from the library's present state.
     window = std::make_unique<PresetWindow> (presets());

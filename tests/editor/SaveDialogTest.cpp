@@ -1,7 +1,7 @@
 #include "../processor/PresetNameCases.h"
 #include "TestSupport.h"
 
-#include "ParentColour.h"
+#include "ui/ParentColour.h"
 #include "PluginLookAndFeel.h"
 #include "PluginProcessor.h"
 #include "SaveWindow.h"
@@ -158,9 +158,9 @@ TEST (ParentColour, FallsBackToTheComponentWithoutAParent)
     parent.setColour (ondrix::OndrixLookAndFeel::presetFieldTextColourId, juce::Colours::red);
     child.setColour (ondrix::OndrixLookAndFeel::presetFieldTextColourId, juce::Colours::blue);
 
-    EXPECT_EQ (findColourThroughParent (child, ondrix::OndrixLookAndFeel::presetFieldTextColourId), juce::Colours::blue);
+    EXPECT_EQ (ondrix::findParentColour (child, ondrix::OndrixLookAndFeel::presetFieldTextColourId), juce::Colours::blue);
     parent.addChildComponent (child);
-    EXPECT_EQ (findColourThroughParent (child, ondrix::OndrixLookAndFeel::presetFieldTextColourId), juce::Colours::red);
+    EXPECT_EQ (ondrix::findParentColour (child, ondrix::OndrixLookAndFeel::presetFieldTextColourId), juce::Colours::red);
 }
 
 TEST (PresetFieldAlone, DrawsWithoutAParent)

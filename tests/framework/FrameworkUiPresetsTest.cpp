@@ -369,3 +369,21 @@ TEST (FrameworkButtonPaintTest, PillsAndIconButtonUseTheirColours)
     EXPECT_GT (image.getPixelAt (22, 1).getRed(), 128);             // the border
 }
 } // namespace
+
+// Between a rescan and the list update posted after it, the category rows and the names they
+// show agree: both come from the browser's cache (as in the editor's browser).
+TEST_F (FrameworkPresetUiTest, CategoryRowsAndNamesComeFromOneCacheAcrossARescan)
+{
+    makeComponents();
+    auto& model = window->getCategoryModel();
+    ASSERT_EQ (model.categories, juce::StringArray ({ "Factory", "User" }));
+
+    writePreset ("Zeta/Z1.ond");
+    manager->rescanAndUpdate();
+    ASSERT_EQ (manager->getNumCategories(), 3);
+    EXPECT_EQ (model.getNumRows(), model.categories.size());
+
+    EXPECT_TRUE (pumpUntil ([&] { return model.categories.size() == 3; }, 2000));
+    EXPECT_EQ (model.getNumRows(), 3);
+    EXPECT_EQ (model.categories[2], "Zeta");
+}

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
+#include <memory>
 
 #if ! JUCE_WINDOWS
  #include <sys/resource.h>
@@ -29,6 +31,13 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
         pumpMessages (5);
     }
     return true;
+}
+
+bool deliverPostedMessages (int timeoutMilliseconds)
+{
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+    return pumpUntil ([arrived] { return arrived->load(); }, timeoutMilliseconds);
 }
 
 std::vector<float> sine (double sampleRate, double frequency, double peakDb, int numSamples)

@@ -112,6 +112,25 @@ void drawRecess (Graphics& g, const Path& shape, float depth)
     g.strokePath (shape, juce::PathStrokeType (1.0f), juce::AffineTransform::translation (0.0f, 0.6f));
 }
 
+// The raised steel strip down the middle of a meter bay that carries the gain fader. The fader
+// draws its track as a dark line (0xFF111111) from y 175 to 320 on the strip's centre; on the
+// strip, with a light lip beside it, that line reads as a groove cut into it.
+void drawFaderStrip (Graphics& g, float centreX)
+{
+    const Rectangle<float> strip (centreX - 3.5f, 168.0f, 7.0f, 159.0f);
+    juce::DropShadow (Colour (0xcc000000), 3, { 0, 1 }).drawForRectangle (g, strip.toNearestInt());
+    g.setGradientFill (ColourGradient (bandLight, centreX, strip.getY(), Colour (0xff4a4642), centreX, strip.getBottom(), false));
+    g.fillRoundedRectangle (strip, 2.5f);
+    g.setColour (Colour (0x30ffffff));
+    g.drawRoundedRectangle (strip.reduced (0.3f), 2.5f, 0.6f);
+
+    Path lip;
+    lip.startNewSubPath (centreX + 1.0f, 175.0f);
+    lip.lineTo (centreX + 1.0f, 320.0f);
+    g.setColour (grooveLight.withMultipliedAlpha (2.0f));
+    g.strokePath (lip, juce::PathStrokeType (0.6f));
+}
+
 void drawScrew (Graphics& g, Point<float> c, float r, float angle, juce::Random& random)
 {
     juce::DropShadow (Colour (0xaa000000), 4, { 1, 2 }).drawForPath (g, [&] {
@@ -203,6 +222,7 @@ Image drawBackground (juce::Random& random)
                 g.drawLine (x - 5.0f - len, y, x - 5.0f, y, 0.6f);
                 g.drawLine (x + 47.0f, y, x + 47.0f + len, y, 0.6f);
             }
+            drawFaderStrip (g, x + 21.0f);
         }
 
         // Section grooves: a pair of verticals with a horizontal between them, left and right.

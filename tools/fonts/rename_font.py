@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Gives a TrueType font a new family and style name.
+"""Gives a TrueType or OpenType font a new family and style name.
 
 Used at fetch time for the open-licence faces that stand in for the plug-in's display faces:
 the name records for family, style, unique id, full name and PostScript name are rewritten
