@@ -38,10 +38,9 @@ void Effect::setIsPowered (bool on)
 
 void Effect::initialize (const juce::dsp::ProcessSpec& spec)
 {
-    // A zero maximum would leave the convolutions no room at all; one sample is the least, as
-    // for the block driver, which hands this chain no block longer than the maximum. Every
-    // stage gets the same maximum, so none of them is ever handed more than it was prepared
-    // for (JUCE's convolution writes past its buffers then).
+    // A zero maximum would leave the stages' buffers no room at all; one sample is the least,
+    // as for the block driver, which hands this chain no block longer than the maximum. Every
+    // stage gets the same maximum, so none of them is ever handed more than it was prepared for.
     auto stageSpec = spec;
     stageSpec.maximumBlockSize = std::max (1u, spec.maximumBlockSize);
 

@@ -104,28 +104,25 @@ INSTANTIATE_TEST_SUITE_P (Rates, CabinetRate,
                           ::testing::Values (RateCase { 44100.0, 229 }, RateCase { 48000.0, 250 }, RateCase { 96000.0, 500 },
                                              RateCase { 192000.0, 1000 }));
 
-// The first block after the first prepare already goes through the cabinet: it equals the
-// block of an amp prepared until its convolution holds the cabinet response.
+// The first block after the first prepare already goes through the cabinet: the convolution
+// holds the whole response as soon as preparation returns, and the first block equals that of
+// an amp whose convolution was found holding it before its first block.
 TEST (AmpDistortion, FirstPrepareAlreadyConvolvesWithTheCabinet)
 {
     const auto input = testing_support::sine (48000.0, 1000.0, -20.0, 512);
-
-    // The convolution holds the whole cabinet response before the first block.
     const int cabinetLength = AmpDistortion::loadCabinetResponse (48000.0).getNumSamples();
+
+    AmpDistortion settled;
+    settled.setDrive (25.0f);
+    settled.prepare (makeSpec (48000.0, 512));
+
     AmpDistortion immediate;
     immediate.setDrive (25.0f);
     immediate.prepare (makeSpec (48000.0, 512));
-    EXPECT_EQ (immediate.cabinet.processor.getCurrentIRSize(), cabinetLength);
+    EXPECT_EQ (immediate.cabinet.processor.getResponseLength(), cabinetLength);
     const auto first = runMono (immediate, input);
 
-    // The reference is prepared again until its convolution holds the response, whatever JUCE's
-    // background loader was doing when it was first prepared.
-    AmpDistortion settled;
-    settled.setDrive (25.0f);
-    EXPECT_TRUE (testing_support::pumpUntil ([&] {
-        settled.prepare (makeSpec (48000.0, 512));
-        return settled.cabinet.processor.getCurrentIRSize() == cabinetLength;
-    }, 5000));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return settled.cabinet.processor.getResponseLength() == cabinetLength; }, 5000));
     const auto reference = runMono (settled, input);
 
     for (size_t i = 0; i < input.size(); ++i)
