@@ -1,5 +1,6 @@
 #include "Compressor.h"
 
+#include <algorithm>
 #include <cmath>
 
 Compressor::Compressor()
@@ -28,16 +29,17 @@ void Compressor::updateSteps() noexcept
 
 float Compressor::levelDb (const juce::AudioBuffer<float>& source, int index) noexcept
 {
-    if (source.hasBeenCleared() || source.getNumChannels() == 0)
+    if (source.hasBeenCleared() || source.getNumChannels() == 0 || index >= source.getNumSamples())
         return silenceDb;
 
-    // Non-finite key samples carry no level: one NaN or inf must not pin the reduction.
+    // Non-finite key samples carry no level: one NaN or inf must neither pin the reduction nor
+    // hide another channel's level.
     float peak = 0.0f;
     for (int c = 0; c < source.getNumChannels(); ++c)
     {
         const float m = std::abs (source.getReadPointer (c)[index]);
-        if (std::isfinite (m) && m > peak)
-            peak = m;
+        if (std::isfinite (m))
+            peak = std::max (m, peak);
     }
     return peak > 0.0f ? std::max (20.0f * std::log10 (peak), silenceDb) : silenceDb;
 }
@@ -47,13 +49,15 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
     if (reduction.empty())
         return;
 
+    // A key beside the block spans the whole block handed to process, of which this may be a piece.
     const auto& source = keyBuffer != nullptr ? *keyBuffer : buffer;
+    const int keyStart = keyBuffer != nullptr ? pieceStart : 0;
     const int numChannels = buffer.getNumChannels();
     float s = reduction[0];
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const float level = levelDb (source, i);
+        const float level = levelDb (source, keyStart + i);
 
         // With no knee width the knee case is only the threshold itself, where the reduction is 0.
         float g;

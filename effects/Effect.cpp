@@ -38,10 +38,11 @@ void Effect::setIsPowered (bool on)
 
 void Effect::initialize (const juce::dsp::ProcessSpec& spec)
 {
-    // A zero maximum would leave the convolutions no room at all; one sample is the least.
+    // A zero maximum would leave the stages' buffers no room at all; one sample is the least,
+    // as for the block driver, which hands this chain no block longer than the maximum. Every
+    // stage gets the same maximum, so none of them is ever handed more than it was prepared for.
     auto stageSpec = spec;
     stageSpec.maximumBlockSize = std::max (1u, spec.maximumBlockSize);
-    maxChunkSize = (int) stageSpec.maximumBlockSize;
 
     inputGain.prepare (stageSpec);
     outputGain.prepare (stageSpec);
@@ -55,42 +56,22 @@ void Effect::initialize (const juce::dsp::ProcessSpec& spec)
     colorLoShelf.prepare (stageSpec);
     colorHiShelf.prepare (stageSpec);
 
-    // The key is copied once per chunk; its storage is taken here so that the audio thread
+    // The key is copied once per block; its storage is taken here so that the audio thread
     // never allocates for it. The channel count covers the side-chain: the processor prepares
     // with the larger of its total input and output channel counts.
     keyChannelCapacity = std::max (2, (int) spec.numChannels);
-    keyCopy.setSize (keyChannelCapacity, maxChunkSize, false, true, false);
-}
-
-template <typename Fn>
-void Effect::forEachChunk (juce::AudioBuffer<float>& buffer, Fn&& fn)
-{
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
-
-    if (numSamples <= maxChunkSize)
-    {
-        fn (buffer, 0);
-        return;
-    }
-
-    for (int start = 0; start < numSamples; start += maxChunkSize)
-    {
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
-                                        std::min (maxChunkSize, numSamples - start));
-        fn (chunk, start);
-    }
+    keyCopy.setSize (keyChannelCapacity, (int) stageSpec.maximumBlockSize, false, true, false);
 }
 
 void Effect::preProcessBuffer (juce::AudioBuffer<float>& buffer)
 {
-    forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk, int) { run (inputGain, chunk); });
+    run (inputGain, buffer);
     recordLevels (buffer, inputLevels);
 }
 
 void Effect::postProcessBuffer (juce::AudioBuffer<float>& buffer)
 {
-    forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk, int) { run (outputGain, chunk); });
+    run (outputGain, buffer);
     recordLevels (buffer, outputLevels);
 }
 
@@ -99,46 +80,43 @@ void Effect::processBuffer (juce::AudioBuffer<float>& buffer)
     if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
         return;
 
-    forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk, int start) { processChunk (chunk, start); });
-}
-
-void Effect::processChunk (juce::AudioBuffer<float>& chunk, int startInBlock)
-{
-    run (loCut, chunk);
-    run (hiCut, chunk);
+    run (loCut, buffer);
+    run (hiCut, buffer);
 
     // Taken before the reverb and the drives, so a self key never holds reverb or distortion.
-    copyKey (chunk, startInBlock);
+    copyKey (buffer);
 
     if (reverbPosition == beforePedal)
-        run (reverb, chunk);
-    run (pedal, chunk);
+        run (reverb, buffer);
+    run (pedal, buffer);
     if (reverbPosition == afterPedal)
-        run (reverb, chunk);
-    run (amp, chunk);
+        run (reverb, buffer);
+    run (amp, buffer);
     if (reverbPosition == afterAmp)
-        run (reverb, chunk);
-    run (desk, chunk);
+        run (reverb, buffer);
+    run (desk, buffer);
     if (reverbPosition == afterDesk)
-        run (reverb, chunk);
+        run (reverb, buffer);
 
     compressor.setKeyBuffer (&keyCopy);
-    run (compressor, chunk);
+    run (compressor, buffer);
 
-    run (colorLoShelf, chunk);
-    run (colorHiShelf, chunk);
+    run (colorLoShelf, buffer);
+    run (colorHiShelf, buffer);
 }
 
-void Effect::copyKey (const juce::AudioBuffer<float>& chunk, int startInBlock)
+void Effect::copyKey (const juce::AudioBuffer<float>& block)
 {
-    const int numSamples = chunk.getNumSamples();
-    const juce::AudioBuffer<float>* source = &chunk;
+    const int numSamples = block.getNumSamples();
+    const juce::AudioBuffer<float>* source = &block;
     int sourceStart = 0;
 
+    // The side-chain view spans the whole block the caller handed over, of which this may be
+    // one piece.
     if (useSidechainKey && sidechainBuffer != nullptr && sidechainBuffer->getNumSamples() > 0)
     {
         source = sidechainBuffer;
-        sourceStart = startInBlock;
+        sourceStart = pieceStart;
     }
 
     // Channels beyond the prepared count would need new storage; the processor never hands
@@ -162,8 +140,7 @@ void Effect::copyKey (const juce::AudioBuffer<float>& chunk, int startInBlock)
     }
 }
 
-void Effect::recordLevels (const juce::AudioBuffer<float>& buffer,
-                           std::array<std::atomic<float>, numMeteredChannels>& levels) noexcept
+void Effect::recordLevels (const juce::AudioBuffer<float>& buffer, std::array<PeakLevel, numMeteredChannels>& levels) noexcept
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
@@ -178,6 +155,6 @@ void Effect::recordLevels (const juce::AudioBuffer<float>& buffer,
                                  : first;
     }
 
-    levels[0].store (first, std::memory_order_relaxed);
-    levels[1].store (second, std::memory_order_relaxed);
+    levels[0].write (first);
+    levels[1].write (second);
 }

@@ -66,16 +66,8 @@ protected:
     void postProcessBuffer (juce::AudioBuffer<float>& buffer) override;
 
 private:
-    // Runs fn over consecutive views of at most the prepared block size, the size the stages'
-    // buffers are prepared for.
-    template <typename Fn>
-    void forEachChunk (juce::AudioBuffer<float>& buffer, Fn&& fn);
+    void copyKey (const juce::AudioBuffer<float>& block);
+    static void recordLevels (const juce::AudioBuffer<float>& buffer, std::array<PeakLevel, numMeteredChannels>& levels) noexcept;
 
-    void processChunk (juce::AudioBuffer<float>& chunk, int startInBlock);
-    void copyKey (const juce::AudioBuffer<float>& chunk, int startInBlock);
-    static void recordLevels (const juce::AudioBuffer<float>& buffer,
-                              std::array<std::atomic<float>, numMeteredChannels>& levels) noexcept;
-
-    int maxChunkSize = 1;
     int keyChannelCapacity = 0;
 };

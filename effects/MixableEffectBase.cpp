@@ -2,6 +2,7 @@
 
 #include "FloatCompare.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondrix
@@ -35,10 +36,10 @@ void MixableEffectBase::prepare (const juce::dsp::ProcessSpec& spec)
 
     sampleRate = spec.sampleRate;
 
-    const int maxBlock = (int) spec.maximumBlockSize;
-    dryBuffer.setSize ((int) spec.numChannels, maxBlock, false, false, true);
-    dryGains.resize ((size_t) maxBlock);
-    wetGains.resize ((size_t) maxBlock);
+    maxPieceSize = std::max (1, (int) spec.maximumBlockSize);
+    dryBuffer.setSize ((int) spec.numChannels, maxPieceSize, false, false, true);
+    dryGains.resize ((size_t) maxPieceSize);
+    wetGains.resize ((size_t) maxPieceSize);
 
     initialize (spec);
 }
@@ -83,6 +84,25 @@ bool MixableEffectBase::isMixRamping (int channel) const noexcept
 }
 
 void MixableEffectBase::process (float* const* channels, int numChannels, int numSamples)
+{
+    if (numSamples <= maxPieceSize)
+    {
+        pieceStart = 0;
+        processPiece (channels, numChannels, numSamples);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += maxPieceSize)
+    {
+        // A view with a start offset keeps its channel pointers in place (no allocation).
+        juce::AudioBuffer<float> piece (channels, numChannels, start, std::min (maxPieceSize, numSamples - start));
+        pieceStart = start;
+        processPiece (piece.getArrayOfWritePointers(), numChannels, piece.getNumSamples());
+    }
+    pieceStart = 0;
+}
+
+void MixableEffectBase::processPiece (float* const* channels, int numChannels, int numSamples)
 {
     juce::AudioBuffer<float> view (channels, numChannels, numSamples);
 

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <limits>
 #include <vector>
 
 namespace ondrix
@@ -25,6 +26,8 @@ public:
 
     void setMix (double percent);
 
+    // A block longer than the prepared maximum runs in consecutive pieces of at most that size,
+    // exactly as if the host had sent them one by one, so nothing is allocated for it.
     void process (float* const* channels, int numChannels, int numSamples);
     void process (juce::AudioBuffer<float>& buffer)
     {
@@ -67,8 +70,17 @@ protected:
     std::vector<float> wetGains;
     int mixLaw = 0;
 
+    // Where the piece now being processed starts in the block handed to process: 0 unless
+    // that block was longer than the prepared maximum. Effects that read a buffer of their
+    // own beside the block (a key) read it from here.
+    int pieceStart = 0;
+
 private:
+    void processPiece (float* const* channels, int numChannels, int numSamples);
     float mixTargetDb() const noexcept;
     void retarget (MixSmoother& smoother, float targetDb) const noexcept;
+
+    // Longest piece the block driver runs at once; unprepared, blocks are not split.
+    int maxPieceSize = std::numeric_limits<int>::max();
 };
 } // namespace ondrix

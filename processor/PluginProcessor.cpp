@@ -203,7 +203,8 @@ void OndrixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     effectChain.reverb.setDiffuse (parameterManager.getValue (reverbDiffuseParam.id));
     effectChain.prepare (spec);
 
-    sidechainCopy.setSize ((int) channels, (int) spec.maximumBlockSize, false, false, true);
+    maxPieceSize = (int) spec.maximumBlockSize;
+    sidechainCopy.setSize ((int) channels, maxPieceSize, false, false, true);
 }
 
 void OndrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -221,6 +222,26 @@ void OndrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (int ch = totalIn; ch < totalOut; ++ch)
         buffer.clear (ch, 0, numSamples);
 
+    // A block longer than the prepared size runs as the host would have sent it in prepared-size
+    // blocks: the side-chain copy has room for one of them, and taking more would allocate.
+    if (numSamples <= maxPieceSize)
+    {
+        processPiece (buffer);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += maxPieceSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start,
+                                        juce::jmin (maxPieceSize, numSamples - start));
+        processPiece (piece);
+    }
+}
+
+void OndrixAudioProcessor::processPiece (juce::AudioBuffer<float>& piece)
+{
+    const auto numSamples = piece.getNumSamples();
+    const auto numChannels = piece.getNumChannels();
     const auto mainIn = juce::jmin (getMainBusNumInputChannels(), numChannels);
     const auto mainOut = juce::jmin (getMainBusNumOutputChannels(), numChannels);
 
@@ -229,7 +250,7 @@ void OndrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                                        ? juce::jmax (0, juce::jmin (sidechainBus->getNumberOfChannels(), numChannels - mainIn))
                                        : 0;
 
-    auto* const* channels = buffer.getArrayOfWritePointers();
+    auto* const* channels = piece.getArrayOfWritePointers();
 
     // With a mono input and a stereo output the side-chain's first channel is also output
     // channel 1: keep the key before the main bus is written.
@@ -238,13 +259,13 @@ void OndrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         sidechainCopy.setSize (sidechainChannels, numSamples, false, false, true);
         for (int ch = 0; ch < sidechainChannels; ++ch)
-            sidechainCopy.copyFrom (ch, 0, buffer, mainIn + ch, 0, numSamples);
+            sidechainCopy.copyFrom (ch, 0, piece, mainIn + ch, 0, numSamples);
     }
     juce::AudioBuffer<float> sidechainView (sidechainSharesOutput ? sidechainCopy.getArrayOfWritePointers() : channels + mainIn,
                                             sidechainChannels, numSamples);
 
     if (mainIn == 1 && mainOut == 2)
-        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+        piece.copyFrom (1, 0, piece, 0, 0, numSamples);
 
     effectChain.sidechainBuffer = &sidechainView;
     effectChain.process (channels, mainOut, numSamples);

@@ -10,6 +10,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -128,11 +129,14 @@ public:
 private:
     void fillParameterRecords();
     juce::Array<ParamData> recordsInRegistrationOrder() const;
+    void processPiece (juce::AudioBuffer<float>& piece);
 
     std::unique_ptr<SessionState> sessionState;
 
     // Holds the side-chain when the host's buffer shares its channels with the main output.
     juce::AudioBuffer<float> sidechainCopy;
+    // The prepared block size: longer blocks run in pieces of this size. Unprepared, none split.
+    int maxPieceSize = std::numeric_limits<int>::max();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrixAudioProcessor)
 };

@@ -12,8 +12,8 @@ namespace
 class FakeChain : public MeterSource
 {
 public:
-    void setInput (int channel, float level) { inputLevels[(size_t) channel].store (level, std::memory_order_relaxed); }
-    void setOutput (int channel, float level) { outputLevels[(size_t) channel].store (level, std::memory_order_relaxed); }
+    void setInput (int channel, float level) { inputLevels[(size_t) channel].write (level); }
+    void setOutput (int channel, float level) { outputLevels[(size_t) channel].write (level); }
 };
 
 // The release step at the meter's nominal 60 Hz: 1 - exp(-1 / (0.25 s x 60)).

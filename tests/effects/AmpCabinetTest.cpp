@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <complex>
-#include <thread>
 
 using namespace effect_test;
 
@@ -105,21 +104,25 @@ INSTANTIATE_TEST_SUITE_P (Rates, CabinetRate,
                           ::testing::Values (RateCase { 44100.0, 229 }, RateCase { 48000.0, 250 }, RateCase { 96000.0, 500 },
                                              RateCase { 192000.0, 1000 }));
 
-// The first block after the first prepare already goes through the cabinet: it equals the
-// block of an amp whose convolution has had all the time in the world to load.
+// The first block after the first prepare already goes through the cabinet: the convolution
+// holds the whole response as soon as preparation returns, and the first block equals that of
+// an amp whose convolution was found holding it before its first block.
 TEST (AmpDistortion, FirstPrepareAlreadyConvolvesWithTheCabinet)
 {
     const auto input = testing_support::sine (48000.0, 1000.0, -20.0, 512);
-
-    AmpDistortion immediate;
-    immediate.setDrive (25.0f);
-    immediate.prepare (makeSpec (48000.0, 512));
-    const auto first = runMono (immediate, input);
+    const int cabinetLength = AmpDistortion::loadCabinetResponse (48000.0).getNumSamples();
 
     AmpDistortion settled;
     settled.setDrive (25.0f);
     settled.prepare (makeSpec (48000.0, 512));
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
+    AmpDistortion immediate;
+    immediate.setDrive (25.0f);
+    immediate.prepare (makeSpec (48000.0, 512));
+    EXPECT_EQ (immediate.cabinet.processor.getResponseLength(), cabinetLength);
+    const auto first = runMono (immediate, input);
+
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return settled.cabinet.processor.getResponseLength() == cabinetLength; }, 5000));
     const auto reference = runMono (settled, input);
 
     for (size_t i = 0; i < input.size(); ++i)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,44 @@ TEST_P (AudioThreadAllocation, ProcessingAfterPrepareAllocatesNothing)
     effect->setIsPowered (true);
     runBlocks (*effect, io, 64);
     EXPECT_EQ (scope.count(), 0u) << GetParam().name;
+}
+
+// Blocks longer than the prepared size, while the effect is mixing (a mix ramp, then a steady
+// 50 %), run in prepared-size pieces: nothing is allocated, and the output is what
+// the same audio gives when the host sends those pieces itself.
+TEST_P (AudioThreadAllocation, OverSizeBlocksRunInPreparedPieces)
+{
+    constexpr int prepared = 64;
+    constexpr int hostBlock = 1000; // 15 pieces of 64 and one of 40
+    const auto input = std::vector<std::vector<float>> { testing_support::sine (48000.0, 440.0, -6.0, 8 * hostBlock),
+                                                         testing_support::sine (48000.0, 660.0, -6.0, 8 * hostBlock) };
+    auto make = [] {
+        auto effect = GetParam().make();
+        effect->prepare (makeSpec (48000.0, prepared, 2));
+        effect->setMix (50.0);
+        return effect;
+    };
+
+    auto reference = make();
+    auto expected = input;
+    for (int start = 0; start < 8 * hostBlock; start += hostBlock)
+    {
+        std::vector<std::vector<float>> block { { expected[0].begin() + start, expected[0].begin() + start + hostBlock },
+                                                { expected[1].begin() + start, expected[1].begin() + start + hostBlock } };
+        runBlocks (*reference, block, prepared);
+        for (size_t c = 0; c < 2; ++c)
+            std::copy (block[c].begin(), block[c].end(), expected[c].begin() + start);
+    }
+
+    auto effect = make();
+    auto io = input;
+    const testing_support::AllocationScope scope;
+    runBlocks (*effect, io, hostBlock);
+    EXPECT_EQ (scope.count(), 0u) << GetParam().name;
+
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < io[c].size(); ++i)
+            ASSERT_NEAR (io[c][i], expected[c][i], 1.0e-6f) << GetParam().name << ", channel " << c << ", sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Effects, AudioThreadAllocation,

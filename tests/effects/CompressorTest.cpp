@@ -130,6 +130,19 @@ TEST (Compressor, LouderKeyChannelDucksEveryChannel)
     EXPECT_EQ (left, right);
 }
 
+// A keyed block longer than the prepared size runs in prepared-size pieces, each ducked by its
+// own stretch of the key: the gain is what prepared-size blocks give.
+TEST (Compressor, OverSizeKeyedBlockDucksEachPieceByItsOwnKey)
+{
+    auto render = [] (int block) {
+        Ducker d (48000.0, -36.0f, 1, 64);
+        d.key.setSize (1, block);
+        int clock = 0;
+        return d.run (4000, [] (int i, int) { return (i / 700) % 2 == 0 ? sineKey (48000.0, i) : 0.0f; }, clock);
+    };
+    EXPECT_EQ (render (1000), render (64));
+}
+
 struct PoisonCase
 {
     const char* name;
@@ -155,10 +168,41 @@ TEST_P (NonFiniteKey, ReductionRecoversAfterBadKeySample)
     EXPECT_EQ (after.back(), 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Values, NonFiniteKey,
-                          ::testing::Values (PoisonCase { "PositiveInfinity", std::numeric_limits<float>::infinity() },
-                                             PoisonCase { "NegativeInfinity", -std::numeric_limits<float>::infinity() },
-                                             PoisonCase { "NaN", std::numeric_limits<float>::quiet_NaN() },
-                                             PoisonCase { "Huge", 1.0e30f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+// A bad sample carries no level: in a two-channel key whose other channel holds a tone, the
+// ducker's gain is exactly what it is when the bad sample is silent instead.
+class NonFiniteKeyLevel : public ::testing::TestWithParam<PoisonCase>
+{
+};
+
+TEST_P (NonFiniteKeyLevel, BadKeySampleCarriesNoLevel)
+{
+    const auto pc = GetParam();
+    auto render = [] (float atBadSample) {
+        Ducker d (48000.0, -36.0f, 2);
+        int clock = 0;
+        return d.run (4800, [&] (int i, int c) {
+            if (c == 0)
+                return sineKey (48000.0, i);
+            return i >= 100 && i < 110 ? atBadSample : 0.0f;
+        }, clock);
+    };
+
+    const auto clean = render (0.0f);
+    const auto hit = render (pc.value);
+    for (size_t i = 0; i < clean.size(); ++i)
+        ASSERT_EQ (hit[i], clean[i]) << "sample " << i;
+}
+
+// The non-finite values first: a huge finite sample is a level, just a bounded one.
+const PoisonCase poisonCases[] = { { "PositiveInfinity", std::numeric_limits<float>::infinity() },
+                                   { "NegativeInfinity", -std::numeric_limits<float>::infinity() },
+                                   { "NaN", std::numeric_limits<float>::quiet_NaN() },
+                                   { "Huge", 1.0e30f } };
+constexpr int numNonFinite = 3;
+
+std::string poisonName (const ::testing::TestParamInfo<PoisonCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P (Values, NonFiniteKey, ::testing::ValuesIn (poisonCases), poisonName);
+INSTANTIATE_TEST_SUITE_P (Values, NonFiniteKeyLevel,
+                          ::testing::ValuesIn (std::begin (poisonCases), std::begin (poisonCases) + numNonFinite), poisonName);
 } // namespace

@@ -235,20 +235,30 @@ TEST_P (StageByType, PowerOffBypassesOutputGainToo)
 INSTANTIATE_TEST_SUITE_P (Stages, StageByType, ::testing::Values (Stage::pedal, Stage::amp, Stage::desk),
                           [] (const auto& info) { return std::string (stageName (info.param)); });
 
+// The envelope follows the input's magnitude (50 ms attack) and pushes the waveform down by
+// 0.63095737 of it. Measured through the stage at 0 dB drive, with the input shelf and the
+// clean-up filters switched out (the high-pass would drain the steady level): once the
+// envelope has settled, a steady +0.5 reaches the clipper as 0.5 - 0.3155 = 0.1845 and a
+// steady -0.5 as -0.8155, so the stage puts out the clipper's value there.
 TEST (PedalDistortion, EnvelopeBiasLowersSteadyInput)
 {
-    // 0 dB drive, constant +0.5 in: after the envelope settles the clipper sees 0.5 - 0.3155,
-    // so the stage output tends to the filters' DC response of clip (0.1845) (the high-pass
-    // removes DC, so look at the value right after settling, before it drains).
     EXPECT_NEAR (0.5f - 0.63095737f * 0.5f, 0.1845f, 1e-4);
-    ExponentialRateSmoother envelope;
-    envelope.setAttackTime (50.0f);
-    envelope.setReleaseTime (10.0f);
-    envelope.init (makeSpec (48000.0));
-    float e = 0.0f;
-    for (int i = 0; i < 48000; ++i)
-        e = envelope.process (0.5f, 0);
-    EXPECT_NEAR (e, 0.5f, 1e-4);
+    for (const float input : { 0.5f, -0.5f })
+    {
+        SCOPED_TRACE (input);
+        PedalDistortion pedal;
+        pedal.prepare (makeSpec (48000.0));
+        for (auto* filter : { &pedal.inputShelf, &pedal.highPass, &pedal.lowPass, &pedal.lowBand, &pedal.midBandLow,
+                              &pedal.midBandHigh })
+            filter->setIsPowered (false);
+
+        const auto out = runMono (pedal, constant (input, 48000));
+        const float biased = input - 0.63095737f * std::abs (input);
+        EXPECT_NEAR (out.back(), PedalDistortion::clip (biased), 1e-4);
+        EXPECT_LT (out.back(), PedalDistortion::clip (input) - 0.1f) << "the bias lowers the clipper's input";
+        // After 1 s the 50 ms envelope has long settled: the output no longer moves.
+        EXPECT_NEAR (out[24000], out.back(), 1e-5);
+    }
 }
 
 TEST (DeskDistortion, FollowerWindowIsFiveMilliseconds)

@@ -95,4 +95,31 @@ TEST (ChainAllocation, FirstBlockAllocatesNoKeyStorage)
         EXPECT_EQ (count, 0u);
     }
 }
+// A block longer than the prepared maximum while the chain mixes (every stage on, Mix 50 %):
+// the chain and its stages run it in prepared-size pieces and allocate nothing for it.
+TEST (ChainAllocation, OverSizeBlocksWhileMixingAllocateNothing)
+{
+    ChainFixture f;
+    f.prepare (48000.0, 64, 2);
+    chain_scenes::everythingOn (f.controls, 1);
+    f.controls.mix (50.0f);
+    f.controls.duckKey (true);
+    auto warm = noise (2, 64, 0.5f, 1);
+    f.run (warm);
+
+    std::size_t total = 0;
+    for (int block = 0; block < 8; ++block)
+    {
+        auto io = noise (2, 1000, 0.5f, (unsigned) block + 2);
+        auto side = noise (2, 1000, 0.5f, (unsigned) block + 20);
+        std::vector<float*> pointers { io[0].data(), io[1].data() };
+        std::vector<float*> sidePointers { side[0].data(), side[1].data() };
+        juce::AudioBuffer<float> sideView (sidePointers.data(), 2, 1000);
+        total += allocationsDuring ([&] {
+            f.effect->sidechainBuffer = &sideView;
+            f.effect->process (pointers.data(), 2, 1000);
+        });
+    }
+    EXPECT_EQ (total, 0u);
+}
 } // namespace

@@ -7,10 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace chain_test
@@ -77,23 +76,44 @@ public:
         }
     }
 
-    // Lets the settings' ramps end and the convolutions take up their impulse responses
-    // (JUCE loads them on its own thread; the diffusion rebuild runs on the message thread).
+    // Lets the diffusion convolution take up the response of the defaults' full diffusion (JUCE
+    // loads it on its own thread once a block has handed it over; a dry reverb never does),
+    // then lets the settings' ramps and JUCE's crossfade end. The silence has a fixed length,
+    // so chains settled alike end in the same state (the reverb's modulation runs on silence
+    // too); until the response is taken up the message loop runs between its blocks.
     void settle (int numChannels)
     {
-        for (int pass = 0; pass < 3; ++pass)
+        auto& reverb = effect->reverb;
+        const int fullDiffusion = (int) std::ceil (sampleRate);
+        auto taken = [&] {
+            const bool dry = (! reverb.getIsPowered() || reverb.getMixPercent() == 0.0) && ! reverb.isMixRamping (0);
+            return dry || reverb.getDiffusionIrSize() == fullDiffusion;
+        };
+
+        for (int done = 0; done < (int) sampleRate; done += maximumBlock)
         {
-            auto quiet = silence (numChannels, (int) (0.1 * sampleRate));
+            auto quiet = silence (numChannels, maximumBlock);
             run (quiet);
-            testing_support::pumpMessages (20);
-            std::this_thread::sleep_for (std::chrono::milliseconds (80));
+            if (! taken())
+                testing_support::pumpMessages (20);
         }
-        auto quiet = silence (numChannels, (int) (0.1 * sampleRate));
+        EXPECT_TRUE (taken()) << "the diffusion response was not taken up within the settling silence";
+        auto quiet = silence (numChannels, (int) (0.2 * sampleRate));
         run (quiet);
     }
 
     // The pending diffusion rebuild must not outlive the chain.
     ~ChainFixture() { testing_support::pumpMessages (20); }
+
+    // Reads all four levels as a meter tick does, so the next reads see only later blocks.
+    void takeLevels() const
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            inputLevel (c);
+            outputLevel (c);
+        }
+    }
 
     float inputLevel (int channel) const
     {

@@ -130,6 +130,7 @@ TEST (EffectChain, UnpoweredChainPassesTheInputBitForBit)
 
         const auto input = noise (2, 256, 0.4f, 7);
         auto io = input;
+        f.takeLevels();
         f.run (io);
         for (size_t c = 0; c < 2; ++c)
             EXPECT_EQ (0, std::memcmp (io[c].data(), input[c].data(), input[c].size() * sizeof (float))) << "channel " << c;
@@ -237,6 +238,7 @@ TEST (EffectChain, GainsStepAtOnceAndLevelsAreTheLargestSignedSample)
 
     f.controls.inputGain (6.0f);
     auto io = block (0.25f, -0.5f);
+    f.takeLevels();
     f.run (io);
     EXPECT_FLOAT_EQ (io[0][0], 0.25f * up);
     EXPECT_FLOAT_EQ (io[1][0], -0.5f * up);
@@ -246,6 +248,7 @@ TEST (EffectChain, GainsStepAtOnceAndLevelsAreTheLargestSignedSample)
 
     f.controls.outputGain (-12.0f);
     io = block (0.25f, -0.5f);
+    f.takeLevels();
     f.run (io);
     EXPECT_FLOAT_EQ (io[0][0], 0.25f * up * down);
     EXPECT_FLOAT_EQ (io[0][255], 0.25f * up * down);
@@ -256,6 +259,7 @@ TEST (EffectChain, GainsStepAtOnceAndLevelsAreTheLargestSignedSample)
 
     // A mono block records channel 0 as both levels; an empty block records 0.
     Channels mono { std::vector<float> (256, 0.1f) };
+    f.takeLevels();
     f.run (mono);
     EXPECT_FLOAT_EQ (f.inputLevel (1), 0.1f * up);
     EXPECT_FLOAT_EQ (f.outputLevel (1), 0.1f * up * down);
@@ -265,6 +269,7 @@ TEST (EffectChain, GainsStepAtOnceAndLevelsAreTheLargestSignedSample)
     EXPECT_EQ (untouched, 7.0f) << "only channels 0 and 1 are metered";
 
     float* none[] = { mono[0].data() };
+    f.takeLevels();
     f.effect->process (none, 1, 0);
     EXPECT_EQ (f.inputLevel (0), 0.0f);
     EXPECT_EQ (f.outputLevel (1), 0.0f);
@@ -282,6 +287,7 @@ TEST (EffectChain, ZeroChannelBlockIsHarmless)
     ASSERT_GT (f.inputLevel (0), 0.0f);
 
     float* dummy[] = { nullptr };
+    f.takeLevels();
     f.effect->process (dummy, 0, 256);
     EXPECT_EQ (f.inputLevel (0), 0.0f);
     EXPECT_EQ (f.inputLevel (1), 0.0f);
@@ -292,32 +298,90 @@ TEST (EffectChain, ZeroChannelBlockIsHarmless)
     EXPECT_GT (f.inputLevel (0), 0.0f);
 }
 
+// A meter ticks every 16 ms, twelve 64-sample blocks at 48 kHz: each read gives the largest
+// level of all the blocks since the previous read, so a clip in any of them reaches the meter;
+// the read after that sees only the blocks that followed.
+TEST (EffectChain, LevelsHoldTheLargestSinceTheLastRead)
+{
+    ChainFixture f;
+    f.prepare (rate48k, 64, 2);
+    f.controls.mix (0.0f);
+    f.controls.outputGain (-6.0f);
+    auto warm = silence (2, 4800);
+    f.run (warm);
+    const float down = juce::Decibels::decibelsToGain (-6.0f);
+
+    auto blocks = [&f] (int count, int clipAt, float quiet) {
+        for (int b = 0; b < count; ++b)
+        {
+            Channels io { std::vector<float> (64, quiet), std::vector<float> (64, -quiet) };
+            if (b == clipAt)
+                io[1][13] = 1.25f;
+            f.run (io);
+        }
+    };
+
+    for (const int clipAt : { 0, 5, 11 })
+    {
+        SCOPED_TRACE ("clip in block " + std::to_string (clipAt));
+        f.takeLevels();
+        blocks (12, clipAt, 0.2f);
+        EXPECT_FLOAT_EQ (f.inputLevel (1), 1.25f);
+        EXPECT_FLOAT_EQ (f.outputLevel (1), 1.25f * down);
+        EXPECT_FLOAT_EQ (f.inputLevel (0), 0.2f);
+
+        blocks (3, -1, 0.1f);
+        EXPECT_FLOAT_EQ (f.inputLevel (1), -0.1f) << "the next read sees only the later blocks";
+        EXPECT_FLOAT_EQ (f.outputLevel (1), -0.1f * down);
+        EXPECT_FLOAT_EQ (f.inputLevel (0), 0.1f);
+        EXPECT_FLOAT_EQ (f.inputLevel (0), 0.1f) << "with no block since, a read repeats the last one";
+    }
+}
+
 // A block larger than the prepared maximum is processed in pieces of at most that size, so it
-// gives what the same audio gives in prepared-size blocks. Without that, JUCE's convolution
-// (cabinet and diffusion) writes past its buffers during the crossfade that follows every
-// impulse-response change (caught by AddressSanitizer); here both crossfades start in the
-// first, oversized block.
+// gives what the same audio gives in prepared-size blocks, the side-chain key and the chain's
+// own mix included. Without that, JUCE's convolution writes past its buffers during the
+// crossfade that follows an impulse-response change (caught by AddressSanitizer): here the
+// diffusion response's crossfade runs inside the oversized blocks.
 TEST (EffectChain, BlocksLargerThanPreparedAreProcessedInPieces)
 {
     constexpr int prepared = 64;
-    auto render = [] (int block) {
-        ChainFixture f;
-        f.prepare (rate48k, prepared, 2);
-        f.controls.driveAmp (50.0f);
-        f.controls.reverbBlend (50.0f);
-        auto first = silence (2, prepared);
-        f.run (first); // hands the pending diffusion response to its convolution
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        auto io = noise (2, 8 * 2048, 0.3f, 3);
-        f.run (io, block);
-        EXPECT_EQ (f.effect->reverb.getDiffusionIrSize(), 48000) << "the full-diffusion response was not running";
-        return io;
-    };
+    constexpr int oversize = 2048;
+    auto sidechain = noise (2, 8 * oversize, 0.8f, 4);
+    for (size_t i = 0; i < sidechain[0].size(); ++i)
+        if ((i / 1500) % 2 == 1) // ducks, then lets go, within the long blocks
+            sidechain[0][i] = sidechain[1][i] = 0.0f;
 
-    const auto reference = render (prepared);
-    const auto oversized = render (2048);
+    ChainFixture reference, oversized;
+    for (auto* f : { &reference, &oversized })
+    {
+        f->prepare (rate48k, prepared, 2);
+        f->controls.driveAmp (50.0f);
+        f->controls.reverbBlend (50.0f);
+        f->controls.mix (60.0f);
+        f->controls.duckKey (true);
+        f->controls.sidechainDuck (100.0f);
+    }
+
+    // The same silence through both, in their block sizes, until both convolutions run the
+    // full-diffusion response (JUCE loads it on its own thread), then on past its crossfade:
+    // from there on both chains are in the same state.
+    auto both = [&] (const Channels& input, Channels& toReference, Channels& toOversized) {
+        toReference = input;
+        toOversized = input;
+        reference.run (toReference, prepared, &sidechain);
+        oversized.run (toOversized, oversize, &sidechain);
+    };
+    Channels a, b;
+    EXPECT_TRUE (testing_support::pumpUntil ([&] {
+        both (silence (2, oversize), a, b);
+        return reference.effect->reverb.getDiffusionIrSize() == 48000 && oversized.effect->reverb.getDiffusionIrSize() == 48000;
+    }, 5000)) << "the full-diffusion response was not taken up";
+    both (silence (2, 4 * oversize), a, b);
+
+    both (noise (2, 8 * oversize, 0.3f, 3), a, b);
     for (size_t c = 0; c < 2; ++c)
-        EXPECT_LT (maxDifference (oversized[c], reference[c]), 1.0e-6f) << "channel " << c;
+        EXPECT_LT (maxDifference (b[c], a[c]), 1.0e-6f) << "channel " << c;
 }
 
 // The meters read the four levels on the message thread while the audio thread writes them;

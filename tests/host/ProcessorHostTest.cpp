@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -176,35 +177,53 @@ TEST_P (ProcessorHostTest, ConstructionCreatesTheUserPresetFolder)
     EXPECT_TRUE (appData.getChildFile ("Quorlane/Emberwick/Presets/User").isDirectory()) << appData.getFullPathName();
 }
 
+namespace
+{
+// Runs the input through the plug-in on both main channels in blocks of the given size (whole
+// blocks only) and returns channel 0; every output sample must be finite.
+std::vector<float> renderInBlocks (juce::AudioPluginInstance& plugin, const std::vector<float>& input, int block)
+{
+    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    const auto total = (int) input.size();
+    std::vector<float> out ((size_t) total);
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start + block <= total; start += block)
+    {
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input.data() + start, block);
+        plugin.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                {
+                    ADD_FAILURE() << "non-finite output at sample " << start + i << ", channel " << ch;
+                    return out;
+                }
+        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, out.begin() + start);
+    }
+    return out;
+}
+
+constexpr double sweepRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+constexpr int sweepBlocks[] = { 1, 2, 3, 17, 64, 511, 1024, 4096 };
+} // namespace
+
 TEST_P (ProcessorHostTest, DefaultsPassASineAndEveryRateAndBlockSizeStaysFinite)
 {
-    for (const auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    for (const auto rate : sweepRates)
     {
         auto plugin = loadPlugin (rate, 512);
         ASSERT_NE (plugin, nullptr);
-        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
 
-        for (const int block : { 1, 2, 3, 17, 64, 511, 1024, 4096 })
+        for (const int block : sweepBlocks)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
             plugin->prepareToPlay (rate, block);
             const auto total = (int) rate / 4;
-            const auto tone = testing_support::sine (rate, 1000.0, -6.0, total);
-            std::vector<float> out ((size_t) total);
-            juce::AudioBuffer<float> buffer (channels, block);
-            juce::MidiBuffer midi;
-
-            for (int start = 0; start + block <= total; start += block)
-            {
-                buffer.clear();
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.copyFrom (ch, 0, tone.data() + start, block);
-                plugin->processBlock (buffer, midi);
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < block; ++i)
-                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
-                std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, out.begin() + start);
-            }
+            const auto out = renderInBlocks (*plugin, testing_support::sine (rate, 1000.0, -6.0, total), block);
 
             if (block == 512 || block == 1024)
             {
@@ -213,6 +232,68 @@ TEST_P (ProcessorHostTest, DefaultsPassASineAndEveryRateAndBlockSizeStaysFinite)
                 const int from = (total / block) * block - length;
                 EXPECT_NEAR (testing_support::magnitudeDb (out.data() + from, length, rate, 1000.0), -6.0, 0.1);
             }
+        }
+        plugin->releaseResources();
+    }
+}
+
+// The same sweep with every stage working: the three drives, the reverb (each algorithm and
+// each position in turn), the ducker, both colour shelves and a part-dry mix. Short renders:
+// 60 ms of a 1 kHz tone, then 40 ms of silence, in which every sample stays finite and
+// bounded, the drives' harmonics are there while the tone plays and the reverb still rings
+// after it. Prepared for blocks of 1 to 3 samples, the diffusion convolution works in
+// partitions of that size and costs about a millisecond per sample at the high rates, so those
+// renders are 480 samples of tone, checked for finite, bounded output only.
+TEST_P (ProcessorHostTest, EveryStageOnStaysFiniteAtEveryRateAndBlockSize)
+{
+    int setting = 0;
+    for (const auto rate : sweepRates)
+    {
+        auto plugin = loadPlugin (rate, 512);
+        ASSERT_NE (plugin, nullptr);
+        const float reverbType = (float) (setting % 3) / 2.0f;
+        const float position = (float) (setting % 4) / 3.0f;
+        ++setting;
+
+        for (const int block : sweepBlocks)
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block) + ", reverb type "
+                          + juce::String (reverbType) + ", position " + juce::String (position));
+            plugin->prepareToPlay (rate, block);
+            // Set after preparing: JUCE's LV2 hosting re-creates the plug-in there.
+            for (const auto& [name, value] : { std::pair<const char*, float> { "Drive Pedal", 0.5f }, { "Drive Amp", 0.5f },
+                                               { "Drive Desk", 0.5f }, { "Reverb Blend", 0.5f }, { "Reverb Type", reverbType },
+                                               { "Distortion Position", position }, { "Sidechain Duck", 0.5f },
+                                               { "color_lo_shelve", 0.75f }, { "color_hi_shelve", 0.25f }, { "mix", 0.8f } })
+                setParameter (*plugin, name, value);
+
+            const bool tiny = block < 17;
+            const int toneLength = tiny ? 480 : (int) (0.06 * rate);
+            auto input = testing_support::sine (rate, 1000.0, -6.0, toneLength);
+            if (! tiny)
+                input.resize ((size_t) (0.1 * rate), 0.0f);
+            const auto out = renderInBlocks (*plugin, input, block);
+            if (HasFailure())
+                return;
+
+            const auto largest = std::abs (*std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+            EXPECT_LT (largest, 4.0f);
+            if (tiny)
+                continue;
+
+            // The last 20 ms of the tone: the drives put the third harmonic about 20 dB under the
+            // tone (with the drives and the reverb off it stays below -70 dB).
+            const int window = (int) (0.02 * rate);
+            const auto* toneEnd = out.data() + toneLength - window;
+            EXPECT_GT (testing_support::magnitudeDb (toneEnd, window, rate, 3000.0)
+                           - testing_support::magnitudeDb (toneEnd, window, rate, 1000.0), -40.0) << "no distortion";
+
+            // The last 10 ms of the silence that whole blocks reach: about -20 dB of reverb
+            // (below -60 dB without it).
+            const int processed = ((int) out.size() / block) * block;
+            const int tail = (int) (0.01 * rate);
+            if (processed - tail > toneLength)
+                EXPECT_GT (testing_support::rmsDb (out.data() + processed - tail, tail), -40.0) << "no reverb tail";
         }
         plugin->releaseResources();
     }

@@ -201,6 +201,73 @@ TEST_F (ProcessorFixture, DenormalModeIsRestoredAfterABlock)
 #endif
 }
 
+// A host block longer than the prepared size, with a mono input, a stereo output and a stereo
+// side-chain keying the ducker while the chain mixes: the block runs in prepared-size pieces,
+// allocates nothing, and sounds as the same audio does in prepared-size blocks.
+TEST (ProcessorAudio, OverSizeBlocksRunInPreparedPiecesWithoutAllocating)
+{
+    constexpr int prepared = 64;
+    constexpr int hostBlock = 1000;
+    constexpr int numBlocks = 4;
+    auto make = [] {
+        auto processor = std::make_unique<OndrixAudioProcessor>();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses = { Set::mono(), Set::stereo() };
+        layout.outputBuses = { Set::stereo() };
+        EXPECT_TRUE (processor->setBusesLayout (layout));
+        processor->prepareToPlay (48000.0, prepared);
+        processor->parameterManager.setValue ("duck_key", 1.0f);
+        processor->parameterManager.setValue ("sidechain_duck", 100.0f);
+        processor->parameterManager.setValue ("Mix", 50.0f);
+        return processor;
+    };
+
+    // Channel 0 is the main input, 1 and 2 the side-chain (1 is output channel 1 as well).
+    juce::AudioBuffer<float> input (3, numBlocks * hostBlock);
+    juce::Random random (5);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        input.setSample (0, i, 0.5f * std::sin (0.13f * (float) i));
+        const float key = (i / 1500) % 2 == 0 ? random.nextFloat() - 0.5f : 0.0f; // ducks, then lets go
+        input.setSample (1, i, key);
+        input.setSample (2, i, -key);
+    }
+
+    juce::MidiBuffer midi;
+    auto render = [&] (OndrixAudioProcessor& processor, int block, std::size_t* allocations) {
+        // Delivers the settings and runs the first fades of the stages that start wet (the
+        // reverb's diffusion response arrives on JUCE's loader thread meanwhile) to their end.
+        juce::AudioBuffer<float> warm (3, prepared);
+        for (int b = 0; b < 100; ++b)
+        {
+            warm.clear();
+            processor.processBlock (warm, midi);
+        }
+
+        auto io = input;
+        for (int start = 0; start < io.getNumSamples(); start += block)
+        {
+            juce::AudioBuffer<float> view (io.getArrayOfWritePointers(), 3, start, juce::jmin (block, io.getNumSamples() - start));
+            const testing_support::AllocationScope scope;
+            processor.processBlock (view, midi);
+            if (allocations != nullptr)
+                *allocations += scope.count();
+        }
+        return io;
+    };
+
+    auto reference = make();
+    const auto expected = render (*reference, prepared, nullptr);
+    auto processor = make();
+    std::size_t allocations = 0;
+    const auto out = render (*processor, hostBlock, &allocations);
+
+    EXPECT_EQ (allocations, 0u);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_NEAR (out.getSample (ch, i), expected.getSample (ch, i), 1.0e-6f) << "channel " << ch << ", sample " << i;
+}
+
 // The audio thread runs blocks while the message thread automates: after the first blocks,
 // processBlock allocates nothing.
 TEST (ProcessorConcurrent, BlocksAllocateNothingInSteadyStateOrUnderAutomation)
