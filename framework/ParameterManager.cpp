@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace ondrix
@@ -250,7 +251,7 @@ void ParameterManager::endChangeGesture (const juce::String& id) const
 }
 
 //==============================================================================
-bool ParameterManager::loadPresetState (const void* data, int sizeInBytes)
+bool ParameterManager::loadPresetState (const void* data, int sizeInBytes, const std::map<juce::String, float>& held)
 {
     if (data == nullptr || sizeInBytes <= 0 || valueTreeState == nullptr)
         return false;
@@ -260,6 +261,28 @@ bool ParameterManager::loadPresetState (const void* data, int sizeInBytes)
         return false;
 
     sanitiseState (tree);
+
+    // The values kept through the load go into the tree first, so the host never hears the
+    // preset's value of such a parameter on the way.
+    auto kept = held;
+    for (const auto& [id, record] : parameters)
+        if (! record.followsPresets)
+            kept.try_emplace (id, currentValues.at (id).load (std::memory_order_relaxed));
+
+    for (const auto& [id, value] : kept)
+    {
+        if (getParam (id) == nullptr)
+            continue;
+        bool found = false;
+        for (auto child : tree)
+            if (child.hasType (paramType) && child[idProperty].toString() == id)
+            {
+                child.setProperty (valueProperty, value, nullptr);
+                found = true;
+            }
+        if (! found)
+            tree.appendChild (juce::ValueTree (paramType, { { idProperty, id }, { valueProperty, value } }), nullptr);
+    }
 
     const bool wasLoadingPreset = loadingPreset.load();
     const bool wasLoadingState = loadingState.load();
@@ -273,13 +296,16 @@ bool ParameterManager::loadPresetState (const void* data, int sizeInBytes)
     loadingState = wasLoadingState;
     loadingPreset = wasLoadingPreset;
 
-    for (const auto& [id, record] : parameters)
-        if (! record.followsPresets)
-            setValue (id, currentValues.at (id).load (std::memory_order_relaxed));
+    for (const auto& [id, value] : kept)
+    {
+        auto* p = getParam (id);
+        if (p == nullptr || p->getValue() != p->convertTo0to1 (value))
+            setValue (id, value);
+    }
 
     for (const auto& [id, record] : parameters)
     {
-        if (record.exposedToHost || ! record.followsPresets)
+        if (record.exposedToHost || ! record.followsPresets || kept.count (id) != 0)
             continue;
         const auto child = valueTreeState->state.getChildWithProperty (idProperty, id);
         if (child.isValid() && child.hasProperty (valueProperty))
@@ -385,14 +411,26 @@ void ParameterManager::sanitiseState (juce::ValueTree& tree) const
             continue;
 
         const auto value = (double) child[valueKey];
-        if (std::isfinite (value))
+        if (std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max())
             continue;
 
         const auto id = child[isParam ? idProperty : paramNameProperty].toString();
-        if (parameters.find (id) != parameters.end())
-            child.setProperty (valueKey, (double) getValue (id), nullptr);
-        else
+        const auto record = parameters.find (id);
+        if (record == parameters.end())
+        {
             child.removeProperty (valueKey, nullptr);
+        }
+        else if (std::isfinite (value))
+        {
+            // Past the range, as any value beyond it is taken.
+            auto* p = getParam (id);
+            const auto& range = p != nullptr ? p->getNormalisableRange() : record->second.range;
+            child.setProperty (valueKey, (double) (value > 0.0 ? range.end : range.start), nullptr);
+        }
+        else
+        {
+            child.setProperty (valueKey, (double) getValue (id), nullptr);
+        }
     }
 }
 
@@ -424,10 +462,12 @@ void ParameterManager::writeHiddenValuesToState()
 
 void ParameterManager::valueTreeRedirected (juce::ValueTree&)
 {
-    if (valueTreeState == nullptr)
-        return;
+    if (valueTreeState != nullptr)
+        applyHiddenValues (valueTreeState->state);
+}
 
-    auto& tree = valueTreeState->state;
+void ParameterManager::applyHiddenValues (const juce::ValueTree& tree)
+{
     for (int i = 0; i < tree.getNumChildren(); ++i)
     {
         const auto child = tree.getChild (i);

@@ -64,15 +64,18 @@ public:
     void endChangeGesture (const juce::String& id) const;
 
     /** Applies a preset blob. Only a well-formed tree of the state type is applied; anything else
-        leaves the state as it was and returns false. */
-    bool loadPresetState (const void* data, int sizeInBytes);
+        leaves the state as it was and returns false. The parameters that do not follow presets
+        keep the audio thread's last view of them, and those named in `held` the value given
+        there; neither is announced with the preset's value on the way. */
+    bool loadPresetState (const void* data, int sizeInBytes, const std::map<juce::String, float>& held = {});
     void loadLinkDeltas();
     void setLinkDelta (LinkInfo& link, float value) const;
 
     /** Makes a state tree read from outside safe to apply: keeps only the parts the state
         defines (keepDefinedParts) and replaces non-finite values in its "PARAM" and
         "hidden_param" children by the parameters' current values, so a damaged blob can never
-        set one. */
+        set one; a finite value too large for a float becomes the end of the parameter's range
+        that it lies beyond. */
     void sanitiseState (juce::ValueTree& tree) const;
 
     /** Declares a root property, or a type of root child, that another part of the plug-in keeps
@@ -98,6 +101,10 @@ public:
     void parameterChanged (const juce::String& id, float value) override;
     void handleAsyncUpdate() override;
     void valueTreeRedirected (juce::ValueTree&) override;
+
+    /** Sets the internal values from a state tree's "hidden_param" children, as a replaced state
+        tree is read. */
+    void applyHiddenValues (const juce::ValueTree& tree);
 
     /** The audio thread's part of change delivery, run at the start of every block: records the
         audio thread, re-announces the ids changed elsewhere and calls each changed parameter's

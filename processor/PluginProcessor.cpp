@@ -5,6 +5,7 @@
 #include "PresetName.h"
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -296,18 +297,22 @@ void OndrixAudioProcessor::savePreset (juce::String name)
 
 void OndrixAudioProcessor::applyPreset (const void* data, int sizeInBytes)
 {
+    // A host's restore that is still waiting came first: the preset goes on top of it.
+    if (sessionState != nullptr)
+        sessionState->settlePendingRestore();
+
     auto& state = parameterManager.getValueTreeState()->state;
     const auto scale = state[SessionState::scaleProperty];
     const auto mix = parameterManager.getValue (mixParam.id);
     const auto lock = parameterManager.getValue (mixLockParam.id);
 
-    if (! parameterManager.loadPresetState (data, sizeInBytes))
-        return;
-
     // The lock keeps its value from before the load, not the audio thread's last view of it.
-    parameterManager.setValue (mixLockParam.id, lock);
+    std::map<juce::String, float> held { { mixLockParam.id, lock } };
     if (lock > 0.5f)
-        parameterManager.setValue (mixParam.id, mix);
+        held.emplace (mixParam.id, mix);
+
+    if (! parameterManager.loadPresetState (data, sizeInBytes, held))
+        return;
 
     if (scale.isVoid())
         state.removeProperty (SessionState::scaleProperty, nullptr);

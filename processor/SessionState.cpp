@@ -3,6 +3,7 @@
 #include "StateBlobReader.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace
@@ -23,13 +24,6 @@ SessionState::SessionState (ondrix::ParameterManager& m)
     swapGuard->owner = this;
     mirror = liveTree().createCopy();
     liveTree().addListener (this);
-
-    for (const auto& [id, record] : manager.getParameters())
-        if (record.exposedToHost && manager.getParam (id) != nullptr)
-        {
-            hostChanges[id];
-            manager.getValueTreeState()->addParameterListener (id, this);
-        }
 }
 
 SessionState::~SessionState()
@@ -38,8 +32,6 @@ SessionState::~SessionState()
         const juce::ScopedLock sl (swapGuard->lock);
         swapGuard->owner = nullptr;
     }
-    for (const auto& change : hostChanges)
-        manager.getValueTreeState()->removeParameterListener (change.first, this);
     liveTree().removeListener (this);
 }
 
@@ -97,6 +89,7 @@ bool SessionState::restore (const void* data, int sizeInBytes)
             pendingTree = {};
         }
         replaceLiveTree (tree);
+        refreshMirror();
         return true;
     }
 
@@ -113,6 +106,12 @@ bool SessionState::restore (const void* data, int sizeInBytes)
             guard->owner->swapInPendingTree();
     });
     return true;
+}
+
+void SessionState::settlePendingRestore()
+{
+    if (ownsTreeOnThisThread())
+        swapInPendingTree();
 }
 
 //==============================================================================
@@ -191,6 +190,7 @@ void SessionState::keepScaleFinite (juce::ValueTree& tree)
 
 void SessionState::replaceLiveTree (const juce::ValueTree& tree)
 {
+    const juce::ScopedValueSetter<bool> replacing (replacingLiveTree, true);
     const bool wasLoadingState = manager.loadingState.load();
     manager.loadingState = true;
     manager.stateLoadPending = true;
@@ -207,34 +207,73 @@ void SessionState::applyValuesNow (const juce::ValueTree& tree)
     manager.loadingState = true;
     manager.stateLoadPending = true;
 
-    const auto& parameters = manager.getParameters();
+    // As the value-tree state reads a tree: a parameter without a child or a value takes its
+    // default.
+    std::map<juce::String, juce::var> values;
     for (const auto& child : tree)
+        if (child.hasType (paramType))
+            values[child[idProperty].toString()] = child[valueProperty];
+
+    for (const auto& [id, record] : manager.getParameters())
     {
-        const bool isParam = child.hasType (paramType);
-        if (! isParam && ! child.hasType (hiddenParamType))
+        auto* parameter = manager.getParam (id);
+        if (parameter == nullptr)
             continue;
 
-        const auto id = child[isParam ? idProperty : paramNameProperty].toString();
-        const auto& valueKey = isParam ? valueProperty : paramValProperty;
-        const auto it = parameters.find (id);
-        if (it == parameters.end() || it->second.exposedToHost != isParam || ! child.hasProperty (valueKey))
-            continue;
-
-        manager.setValue (id, (float) (double) child[valueKey]);
+        const auto it = values.find (id);
+        const auto value = it != values.end() && ! it->second.isVoid()
+                               ? (float) (double) it->second
+                               : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        manager.setValue (id, value);
     }
+    manager.applyHiddenValues (tree);
 
     manager.loadingState = wasLoadingState;
 }
 
 void SessionState::refreshMirror()
 {
+    if (replacingLiveTree)
+        return;
+
     auto copy = liveTree().createCopy();
 
     const juce::ScopedLock sl (mirrorLock);
     // While a restore waits to be swapped in, the mirror is that restore.
-    if (! pendingTree.isValid())
-        std::swap (mirror, copy);
+    mirror = pendingTree.isValid() ? pendingTree.createCopy() : copy;
 }
+
+namespace
+{
+// A child that holds a parameter's or an internal value's value: its type and id, else nothing.
+struct ValueSlot
+{
+    juce::Identifier type;
+    juce::String id;
+
+    bool matches (const juce::ValueTree& child) const
+    {
+        return child.hasType (type) && child[type == paramType ? idProperty : paramNameProperty].toString() == id;
+    }
+};
+
+ValueSlot valueSlotOf (const juce::ValueTree& child, const ondrix::ParameterManager& manager)
+{
+    if (child.hasType (paramType))
+    {
+        const auto id = child[idProperty].toString();
+        if (manager.getParam (id) != nullptr)
+            return { paramType, id };
+    }
+    else if (child.hasType (hiddenParamType))
+    {
+        const auto id = child[paramNameProperty].toString();
+        if (manager.hiddenValues.count (id) != 0)
+            return { hiddenParamType, id };
+    }
+    return {};
+}
+} // namespace
 
 void SessionState::swapInPendingTree()
 {
@@ -247,40 +286,91 @@ void SessionState::swapInPendingTree()
     if (! tree.isValid())
         return;
 
-    // Values changed since the restore (automation, the editor) stay as they are now.
-    for (auto& change : hostChanges)
-        change.second.pending = false;
-    swapping = true;
-    fillCurrentValues (tree);
-    replaceLiveTree (tree);
-    // A change put back can itself be overtaken by a newer one, which comes round again.
-    for (int pass = 0; pass < 4 && putBackHostChanges(); ++pass) {}
-    swapping = false;
-}
+    {
+        const juce::ScopedValueSetter<bool> replacing (replacingLiveTree, true);
 
-bool SessionState::putBackHostChanges()
-{
-    bool any = false;
-    for (auto& [id, change] : hostChanges)
-        if (change.pending.exchange (false, std::memory_order_acquire))
+        // The parameters and internal values already hold the restored values, or newer ones,
+        // and their children in the live tree stay where they are: replacing them would have the
+        // value-tree state set each parameter from its child here. Everything else is taken
+        // over from the restored tree in place, in the restored tree's order.
+        auto& live = liveTree();
+        manager.writeHiddenValuesToState();
+
+        int position = 0;
+        for (const auto& source : tree)
         {
-            manager.setValue (id, change.value.load (std::memory_order_relaxed));
-            any = true;
+            const auto slot = valueSlotOf (source, manager);
+            int index = -1;
+            for (int i = position; i < live.getNumChildren() && index < 0; ++i)
+            {
+                const auto child = live.getChild (i);
+                if (slot.type.isValid() ? slot.matches (child)
+                                        : child.hasType (source.getType()) && ! valueSlotOf (child, manager).type.isValid())
+                    index = i;
+            }
+
+            if (slot.type.isValid())
+            {
+                if (index < 0)
+                    continue;  // a repeated id, already placed
+            }
+            else
+            {
+                if (index < 0)
+                {
+                    live.addChild (juce::ValueTree (source.getType()), position, nullptr);
+                    index = position;
+                }
+                live.getChild (index).copyPropertiesAndChildrenFrom (source, nullptr);
+            }
+            live.moveChild (index, position, nullptr);
+            ++position;
         }
-    return any;
+
+        // What the restored tree does not hold goes, but for the values' own children.
+        for (int i = live.getNumChildren(); --i >= position;)
+            if (! valueSlotOf (live.getChild (i), manager).type.isValid())
+                live.removeChild (i, nullptr);
+
+        live.copyPropertiesFrom (tree, nullptr);
+        manager.loadLinkDeltas();
+    }
+    refreshMirror();
 }
 
-void SessionState::parameterChanged (const juce::String& id, float value)
+void SessionState::keepNewerPart (juce::ValueTree node, const juce::Identifier& rootProperty)
 {
-    // The swap's own writes come from this object's thread; only other threads' are noted.
-    if (! swapping.load (std::memory_order_acquire) || ownsTreeOnThisThread())
+    if (replacingLiveTree)
         return;
 
-    const auto it = hostChanges.find (id);
-    if (it == hostChanges.end())
+    const auto& live = liveTree();
+    const juce::ScopedLock sl (mirrorLock);
+    if (! pendingTree.isValid())
         return;
-    it->second.value.store (value, std::memory_order_relaxed);
-    it->second.pending.store (true, std::memory_order_release);
+
+    // This thread changed the tree after a restore from another thread that is still waiting:
+    // the change is the newer one, so the restore takes it over.
+    if (node == live)
+    {
+        if (live.hasProperty (rootProperty))
+            pendingTree.setProperty (rootProperty, live[rootProperty], nullptr);
+        else
+            pendingTree.removeProperty (rootProperty, nullptr);
+        return;
+    }
+
+    while (node.getParent().isValid() && node.getParent() != live)
+        node = node.getParent();
+    const auto type = node.getType();
+    if (type == paramType || type == hiddenParamType)
+        return;
+
+    const auto index = pendingTree.indexOf (pendingTree.getChildWithName (type));
+    if (index >= 0)
+        pendingTree.removeChild (index, nullptr);
+    const auto current = live.getChildWithName (type);
+    if (current.isValid())
+        pendingTree.addChild (current.createCopy(), index, nullptr);
 }
 
 void SessionState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -288,5 +378,30 @@ void SessionState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
     // Parameter values are read from the parameters themselves when a blob is written.
     if (tree.hasType (paramType) && property == valueProperty)
         return;
+    keepNewerPart (tree, property);
+    refreshMirror();
+}
+
+void SessionState::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    keepNewerPart (parent == liveTree() ? child : parent, {});
+    refreshMirror();
+}
+
+void SessionState::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    keepNewerPart (parent == liveTree() ? child : parent, {});
+    refreshMirror();
+}
+
+void SessionState::valueTreeRedirected (juce::ValueTree&)
+{
+    // A whole tree put in by this thread (a preset applied through the registry) is newer than a
+    // restore still waiting.
+    if (! replacingLiveTree)
+    {
+        const juce::ScopedLock sl (mirrorLock);
+        pendingTree = {};
+    }
     refreshMirror();
 }

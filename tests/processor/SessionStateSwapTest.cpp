@@ -9,18 +9,24 @@
 
 namespace
 {
-// Runs once, inside the swap of a restored tree: JUCE calls a tree's listeners newest first, so
-// this runs after the tree has been swapped in and before the value-tree state copies the tree's
-// values into the parameters.
+// Runs once, inside the swap of a restored tree: when the swap takes over the restored editor
+// scale, or when it replaces the whole tree.
 struct InsideTheSwap : juce::ValueTree::Listener
 {
     std::function<void()> action;
 
-    void valueTreeRedirected (juce::ValueTree&) override
+    void run()
     {
         if (auto fn = std::exchange (action, nullptr))
             fn();
     }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+    {
+        if (property.toString() == "scale_fac_id")
+            run();
+    }
+    void valueTreeRedirected (juce::ValueTree&) override { run(); }
 };
 } // namespace
 
@@ -38,6 +44,12 @@ TEST (SessionStateSwapConcurrent, HostChangesMadeWhileTheRestoredTreeIsSwappedIn
     OndrixAudioProcessor processor;
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
+    {
+        auto withScale = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+        withScale.setProperty ("scale_fac_id", 1.25, nullptr);
+        juce::MemoryOutputStream out (blob, false);
+        withScale.writeToStream (out);
+    }
     std::thread ([&] { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }).join();
 
     auto& tree = processor.parameterManager.getValueTreeState()->state;

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -33,6 +37,63 @@ void onHostThread (std::function<void()> fn)
     std::thread t (std::move (fn));
     t.join();
 }
+
+void restore (juce::AudioProcessor& p, const juce::MemoryBlock& blob)
+{
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+// Runs the message loop until everything posted to it so far has been delivered.
+void deliverPostedMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return delivered->load(); }, 5000));
+}
+
+int mismatchesWith (const std::vector<float>& expected, const std::vector<float>& values,
+                    const std::function<bool (int)>& skip = nullptr)
+{
+    int count = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if ((skip == nullptr || ! skip ((int) i)) && std::abs (values[i] - expected[i]) > 1.0e-5f * std::max (1.0f, std::abs (expected[i])))
+            ++count;
+    return count;
+}
+
+// In real units: a restore sets a switch's normalised value to exactly 0 or 1, a host may not.
+std::vector<float> realValues (juce::AudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* parameter : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        values.push_back (ranged->convertFrom0to1 (ranged->getValue()));
+    }
+    return values;
+}
+
+void setRandomValues (juce::AudioProcessor& p, juce::Random& random)
+{
+    for (auto* parameter : p.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+
+// Stands in for a host: counts the announcements of value changes made on the message thread.
+// The host's own writes (made with hostIsWriting set) do not come back to it.
+struct HostSide : juce::AudioProcessorListener
+{
+    static inline thread_local bool hostIsWriting = false;
+
+    std::atomic<int> onMessageThread { 0 };
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (! hostIsWriting && juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++onMessageThread;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
 
 struct SessionStateTest : ::testing::Test
 {
@@ -195,4 +256,200 @@ TEST (SessionStateConcurrent, HostThreadCallsDoNotOverlapMessageThreadChanges)
 
     EXPECT_EQ (validBlobs.load(), 200);
     EXPECT_TRUE (treeOf (stateOf (processor)).hasType ("Emberwick_state"));
+}
+
+// pluginval's state check, many times over, with the host's threads and the message thread all
+// busy: one host thread automates some parameters throughout, another sets every parameter to a
+// random value and then restores an earlier state, while the message thread runs what the
+// restores hand it. A host's edit controller is not ready for calls from the plug-in's own
+// message thread, so none may come from there.
+TEST (SessionRestoreConcurrent, EveryRestoreWinsOverEarlierChangesAndNothingReachesTheHostFromTheMessageThread)
+{
+    OndrixAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+
+    juce::Random random (20241227);
+    std::vector<juce::MemoryBlock> blobs;
+    std::vector<std::vector<float>> expected;
+    for (int i = 0; i < 2; ++i)
+    {
+        setRandomValues (processor, random);
+        blobs.push_back (stateOf (processor));
+    }
+    for (const auto& blob : blobs)
+    {
+        restore (processor, blob);
+        expected.push_back (realValues (processor));
+    }
+
+    HostSide host;
+    processor.addListener (&host);
+
+    const auto automated = [] (int index) { return index % 7 == 3; };
+    std::atomic<bool> stop { false }, done { false };
+    std::atomic<int> mismatches { 0 };
+
+    std::thread automation ([&]
+    {
+        HostSide::hostIsWriting = true;
+        juce::Random r (7);
+        while (! stop)
+            for (int i = 0; i < parameters.size(); ++i)
+                if (automated (i))
+                    parameters[i]->setValueNotifyingHost (r.nextFloat());
+    });
+
+    std::thread hostUi ([&]
+    {
+        for (int round = 0; round < 150; ++round)
+        {
+            onHostThread ([&]
+            {
+                HostSide::hostIsWriting = true;
+                juce::Random r (round);
+                setRandomValues (processor, r);
+            });
+
+            const auto which = (size_t) round % 2;
+            restore (processor, blobs[which]);
+            mismatches += mismatchesWith (expected[which], realValues (processor), automated);
+
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+        }
+
+        stop = true;
+        automation.join();
+        restore (processor, blobs[0]);
+        done = true;
+    });
+
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return done.load(); }, 120000));
+    hostUi.join();
+
+    EXPECT_EQ (mismatches.load(), 0);
+    EXPECT_EQ (mismatchesWith (expected[0], realValues (processor)), 0);
+    // Whatever the last restore left for this thread changes no value either.
+    deliverPostedMessages();
+    EXPECT_EQ (mismatchesWith (expected[0], realValues (processor)), 0);
+    EXPECT_EQ (host.onMessageThread.load(), 0);
+    processor.removeListener (&host);
+}
+
+// A host restores on its own thread; before the message thread has taken the restored preset
+// record and editor scale in, it changes them itself. Its change is the newer one.
+TEST (SessionRestore, AChangeOnTheMessageThreadAfterAWaitingRestoreWins)
+{
+    const auto user = OndrixAudioProcessor::getPresetRootDirectory().getChildFile ("User");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (OndrixAudioProcessor&)> change;
+        float driveAmp;          // expected afterwards
+        const char* presetFile;  // the preset record afterwards, "" for none
+        double scale;
+    };
+    const Case cases[] = {
+        { "preset load",
+          [&] (OndrixAudioProcessor& p) { p.presetManager->loadPreset ({ user.getChildFile ("Loud.ond"), "User" }); },
+          40.0f, "Loud.ond", 1.25 },
+        { "preset save", [] (OndrixAudioProcessor& p) { p.savePreset ("Saved"); }, 10.0f, "Saved.ond", 1.25 },
+        { "editor scale",
+          [] (OndrixAudioProcessor& p) { p.parameterManager.getValueTreeState()->state.setProperty ("scale_fac_id", 1.75, nullptr); },
+          10.0f, "", 1.75 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        user.deleteRecursively();
+        OndrixAudioProcessor processor;
+        auto& pm = processor.parameterManager;
+        auto& live = pm.getValueTreeState()->state;
+
+        pm.setValue ("drive_amp", 10.0f);
+        live.setProperty ("scale_fac_id", 1.25, nullptr);
+        const auto restored = stateOf (processor);  // no preset record in it
+
+        pm.setValue ("drive_amp", 40.0f);
+        live.setProperty ("scale_fac_id", 1.5, nullptr);
+        processor.savePreset ("Loud");
+        live.removeChild (live.getChildWithName ("Curr_Preset"), nullptr);
+
+        onHostThread ([&] { restore (processor, restored); });
+        c.change (processor);
+
+        const auto tree = treeOf (stateOf (processor));
+        EXPECT_FLOAT_EQ (pm.getValue ("drive_amp"), c.driveAmp);
+        EXPECT_EQ ((double) tree["scale_fac_id"], c.scale);
+        const auto record = tree.getChildWithName ("Curr_Preset");
+        if (juce::String (c.presetFile).isEmpty())
+        {
+            EXPECT_FALSE (record.isValid());
+        }
+        else
+        {
+            const auto file = user.getChildFile (c.presetFile);
+            EXPECT_EQ (record["Curr_File"].toString(), file.getFullPathName());
+            EXPECT_EQ (processor.presetManager->getCurrentPreset().file, file);
+            // A preset file names itself.
+            juce::MemoryBlock saved;
+            ASSERT_TRUE (file.loadFileAsData (saved));
+            EXPECT_EQ (treeOf (saved).getChildWithName ("Curr_Preset")["Curr_File"].toString(), file.getFullPathName());
+        }
+
+        // Nothing is left waiting that could change it later.
+        deliverPostedMessages();
+        EXPECT_EQ (treeOf (stateOf (processor)).toXmlString(), tree.toXmlString());
+    }
+    user.deleteRecursively();
+}
+
+// A value too large for a float is taken as lying past its parameter's range, whichever thread
+// restores it and whether it comes in a session or a preset.
+TEST (SessionRestore, AFiniteValueBeyondAFloatTakesTheEndOfTheRangeOnEveryPath)
+{
+    const auto user = OndrixAudioProcessor::getPresetRootDirectory().getChildFile ("User");
+    enum class Path { messageThread, hostThread, preset };
+
+    for (const auto path : { Path::messageThread, Path::hostThread, Path::preset })
+    {
+        for (const double huge : { 1.0e300, -1.0e300 })
+        {
+            SCOPED_TRACE (juce::String ((int) path) + " " + juce::String (huge));
+            OndrixAudioProcessor processor;
+            auto& pm = processor.parameterManager;
+            pm.setValue ("input_gain", 3.0f);
+            pm.setValue ("reverb_type", 1.0f);
+            pm.setValue ("oversampling", 1.0f);
+
+            auto tree = treeOf (stateOf (processor));
+            for (const auto* id : { "input_gain", "reverb_type" })
+                tree.getChildWithProperty ("id", id).setProperty ("value", huge, nullptr);
+            tree.getChildWithProperty ("param_name", "oversampling").setProperty ("param_val", huge, nullptr);
+            const auto blob = state_blob_cases::streamOf (tree);
+
+            if (path == Path::messageThread)
+                restore (processor, blob);
+            else if (path == Path::hostThread)
+                onHostThread ([&] { restore (processor, blob); });
+            else
+            {
+                const auto file = user.getChildFile ("Huge.ond");
+                ASSERT_TRUE (user.createDirectory());
+                ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+                ASSERT_TRUE (processor.presetManager->loadPreset ({ file, "User" }));
+                file.deleteFile();
+            }
+
+            for (const auto* id : { "input_gain", "reverb_type" })
+            {
+                const auto& range = pm.getParam (id)->getNormalisableRange();
+                EXPECT_FLOAT_EQ (pm.getValue (id), huge > 0 ? range.end : range.start) << id;
+            }
+            const auto& hiddenRange = pm.getParameters().at ("oversampling").range;
+            EXPECT_FLOAT_EQ (pm.getValue ("oversampling"), huge > 0 ? hiddenRange.end : hiddenRange.start);
+        }
+    }
 }

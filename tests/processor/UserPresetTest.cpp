@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 juce::File presetRoot()
@@ -139,4 +142,51 @@ TEST_F (UserPresetTest, LoadingKeepsTheMixLockAndWithItTheMix)
     tree.removeProperty ("scale_fac_id", nullptr);
     ASSERT_TRUE (p.presetManager->loadPreset (preset));
     EXPECT_FALSE (tree.hasProperty ("scale_fac_id"));
+}
+
+// The host hears each parameter a preset load changes with its final value only: the values the
+// load keeps (the lock, and with it the mix) never pass through the preset's.
+TEST_F (UserPresetTest, LoadingAnnouncesNoPassingValueToTheHost)
+{
+    auto& p = makeProcessor();
+    auto& pm = p.parameterManager;
+
+    pm.setValue ("Mix", 80.0f);
+    pm.setValue ("drive_amp", 40.0f);
+    p.savePreset ("Source");
+    const ondrix::PresetManager::Preset preset (userFolder().getChildFile ("Source.ond"), "User");
+
+    struct Announcements : juce::AudioProcessorListener
+    {
+        std::vector<std::pair<int, float>> heard;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            heard.emplace_back (index, value);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } host;
+
+    for (const bool lock : { true, false })
+    {
+        SCOPED_TRACE (lock ? "lock on" : "lock off");
+        // No audio runs: the audio thread has only ever seen the lock off.
+        pm.setValue ("mix_lock", lock ? 1.0f : 0.0f);
+        pm.setValue ("Mix", 30.0f);
+        pm.setValue ("drive_amp", 0.0f);
+
+        p.addListener (&host);
+        ASSERT_TRUE (p.presetManager->loadPreset (preset));
+        p.removeListener (&host);
+
+        EXPECT_FLOAT_EQ (pm.getValue ("Mix"), lock ? 30.0f : 80.0f);
+        bool heardDrive = false;
+        for (const auto& [index, value] : host.heard)
+        {
+            auto* parameter = p.getParameters()[index];
+            EXPECT_FLOAT_EQ (value, parameter->getValue()) << parameter->getName (100);
+            heardDrive = heardDrive || parameter == pm.getParam ("drive_amp");
+        }
+        EXPECT_TRUE (heardDrive);
+        host.heard.clear();
+    }
 }
