@@ -8,8 +8,11 @@ set(EMBERWICK_JUCE_MODULES
     juce_graphics juce_gui_basics juce_gui_extra)
 
 # Every compile of JUCE (here and in the plug-in) must see the same configuration.
-# JUCE's own FFT is its slow fallback on Linux; FFTW (Debian's libfftw3-dev, linked statically so
-# the bundles need no extra library) makes the convolutions' transforms three to five times faster.
+# The convolutions (dsp/PartitionedConvolution) run their transforms on FFTW (single precision,
+# linked statically so the bundles need no extra library): Debian's libfftw3-dev on Linux, a
+# static build from Debian's source package for the Windows cross-build
+# (scripts/build-windows-deps.sh). On Linux JUCE's own FFT class uses it too; the plug-in itself
+# has no user of that class, and in the Windows link JUCE's references would come after FFTW.
 set(EMBERWICK_JUCE_CONFIG
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
@@ -21,7 +24,6 @@ set(EMBERWICK_JUCE_CONFIG
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
-# There is no FFTW for the Windows cross-build; it uses JUCE's own FFT.
 # JACK on Linux: JUCE loads libjack when it looks for devices, so the Standalone still starts
 # where JACK is not installed (the headers come from libjack-jackd2-dev).
 if(NOT WIN32)
@@ -53,10 +55,13 @@ target_compile_definitions(emberwick_juce_headers INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     $<$<PLATFORM_ID:Linux>:LINUX=1>
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
-if(NOT WIN32)
+if(WIN32)
+    target_include_directories(emberwick_juce_headers SYSTEM INTERFACE "${EMBERWICK_WINDOWS_DEPS}/include")
+    set(EMBERWICK_FFTW3F "${EMBERWICK_WINDOWS_DEPS}/lib/libfftw3f.a")
+else()
     find_library(EMBERWICK_FFTW3F NAMES libfftw3f.a fftw3f REQUIRED)
-    target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_FFTW3F}")
 endif()
+target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_FFTW3F}")
 foreach(module IN LISTS EMBERWICK_JUCE_MODULES)
     target_compile_definitions(emberwick_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()

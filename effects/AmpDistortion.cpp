@@ -190,13 +190,9 @@ void AmpDistortion::initialize (const juce::dsp::ProcessSpec& spec)
             follower.setRollingTime (1.0f);
         }
 
-    // Loaded before the convolution is prepared, so preparation builds its engine from the
-    // cabinet response at once instead of convolving with a unit impulse until JUCE's
-    // background loader gets to it.
-    cabinet.processor.loadImpulseResponse (loadCabinetResponse (spec.sampleRate), spec.sampleRate,
-                                           juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
-                                           juce::dsp::Convolution::Normalise::no);
+    // In place before the first block, which already goes through the cabinet.
     cabinet.prepare (spec);
+    cabinet.processor.setResponse (loadCabinetResponse (spec.sampleRate));
     cabinet.processor.reset();
 }
 

@@ -2,6 +2,8 @@
 
 #include "BiquadFilter.h"
 #include "DriveGain.h"
+#include "MixableProcessorWrapper.h"
+#include "ResponseConvolution.h"
 #include "VolumeFollower.h"
 
 #include <array>
@@ -45,7 +47,7 @@ public:
     std::array<std::array<VolumeFollower, numStages>, 2> levelFollowers;
     BiquadFilter inputHighPass;
     BiquadFilter inputPeak;
-    ondrix::MixableProcessorWrapper<juce::dsp::Convolution> cabinet;
+    ondrix::MixableProcessorWrapper<ResponseConvolution> cabinet;
     DriveGain levelGain;
 
 protected:

@@ -66,8 +66,8 @@ protected:
     void postProcessBuffer (juce::AudioBuffer<float>& buffer) override;
 
 private:
-    // Runs fn over consecutive views of at most the prepared block size: JUCE's convolution
-    // writes past its buffers when handed more samples than it was prepared for.
+    // Runs fn over consecutive views of at most the prepared block size, the size the stages'
+    // buffers are prepared for.
     template <typename Fn>
     void forEachChunk (juce::AudioBuffer<float>& buffer, Fn&& fn);
 

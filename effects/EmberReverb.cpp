@@ -7,12 +7,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace
 {
 // The rate at which the diffusion response's scale was set by ear; other rates keep its energy.
 constexpr float diffusionReferenceRate = 44100.0f;
 } // namespace
+
+// `mutex` is held by every rebuild, by every preparation and by the section's destructor, so a
+// rebuild never overlaps a preparation (it would be made for the old rate) nor outlives the
+// section.
+class EmberReverb::Rebuilder : public juce::Timer
+{
+public:
+    explicit Rebuilder (EmberReverb& r) : owner (&r) {}
+
+    void timerCallback() override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        // Offline, the audio thread serves the requests itself at a block boundary.
+        if (owner != nullptr && ! owner->nonRealtime.load (std::memory_order_relaxed) && owner->rebuildRequested.exchange (false))
+            owner->buildDiffusionResponse();
+    }
+
+    std::mutex mutex;
+    EmberReverb* owner;
+};
 
 EmberReverb::EmberReverb()
 {
@@ -27,26 +48,33 @@ EmberReverb::EmberReverb()
     algorithms[1] = std::make_unique<ReverbHall>();
     algorithms[2] = std::make_unique<ReverbSpring>();
 
-    rebuildTimer.startTimer (rebuildPollMs);
+    rebuilder = std::make_unique<Rebuilder> (*this);
+    rebuilder->startTimer (rebuildPollMs);
 }
 
 EmberReverb::~EmberReverb()
 {
-    rebuildTimer.stopTimer();
-}
-
-void EmberReverb::RebuildTimer::timerCallback()
-{
-    if (owner.rebuildRequested.exchange (false))
-        owner.calcDiffusionIr();
+    {
+        const std::lock_guard<std::mutex> lock (rebuilder->mutex);
+        rebuilder->owner = nullptr;
+    }
+    // JUCE's stopTimer does not wait for a callback running on the message thread, so the
+    // timer is stopped and deleted there.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && ! mm->isThisTheMessageThread())
+    {
+        std::shared_ptr<Rebuilder> orphan (rebuilder.release());
+        juce::MessageManager::callAsync ([orphan] { orphan->stopTimer(); });
+    }
 }
 
 void EmberReverb::initialize (const juce::dsp::ProcessSpec& spec)
 {
-    diffusion.prepare (spec);
+    const std::lock_guard<std::mutex> lock (rebuilder->mutex);
     irSampleRate.store ((float) spec.sampleRate);
     irNumChannels.store ((int) spec.numChannels);
     preparedChannels = std::min ((int) spec.numChannels, 2);
+    diffusion.prepare (std::max (1, preparedChannels), diffusionIrLength ((float) spec.sampleRate, 1.0f));
 
     for (auto& a : algorithms)
         a->init ((float) spec.sampleRate);
@@ -66,7 +94,13 @@ void EmberReverb::initialize (const juce::dsp::ProcessSpec& spec)
     preDelayLine.setMaximumDelayInSamples ((int) (spec.sampleRate * 0.15f));
     setPreDelayMs (preDelayMs);
 
-    calcDiffusionIr();
+    // The response for this rate is running from the first block on.
+    rebuildRequested.store (false);
+    buildDiffusionResponse();
+    {
+        const juce::ScopedLock irGuard (irLock);
+        swapPendingResponse();
+    }
 
     hiCut.prepare (spec);
     loCut.prepare (spec);
@@ -88,10 +122,16 @@ void EmberReverb::setDiffuse (float percent)
     rebuildRequested.store (true);
 }
 
+int EmberReverb::diffusionIrLength (float sampleRate, float amount)
+{
+    const float b = amount * 0.9f + 0.1f;
+    return std::max (2, (int) std::ceil (sampleRate * b));
+}
+
 juce::AudioBuffer<float> EmberReverb::makeDiffusionIr (float sampleRate, int numChannels, float amount)
 {
     const float b = amount * 0.9f + 0.1f;
-    const int n = std::max (2, (int) std::ceil (sampleRate * b));
+    const int n = diffusionIrLength (sampleRate, amount);
     const int channels = std::clamp (numChannels, 1, 2);
     juce::AudioBuffer<float> ir (channels, n);
 
@@ -118,14 +158,59 @@ juce::AudioBuffer<float> EmberReverb::makeDiffusionIr (float sampleRate, int num
 
 void EmberReverb::calcDiffusionIr()
 {
-    auto ir = makeDiffusionIr (irSampleRate.load(), irNumChannels.load(), diffuseAmount.load (std::memory_order_relaxed));
+    const std::lock_guard<std::mutex> lock (rebuilder->mutex);
+    if (rebuilder->owner != nullptr)
+        buildDiffusionResponse();
+}
+
+void EmberReverb::buildDiffusionResponse()
+{
+    const float rate = irSampleRate.load();
+    auto ir = makeDiffusionIr (rate, irNumChannels.load(), diffuseAmount.load (std::memory_order_relaxed));
+    auto response = diffusion.makeResponse (ir.getArrayOfReadPointers(), ir.getNumChannels(), ir.getNumSamples());
+    if (response != nullptr)
     {
         const juce::ScopedLock lock (irLock);
-        std::swap (irBuffer, ir);
+        std::swap (irResponse, response);
+        irResponseSampleRate = rate;
         irPending = true;
     }
     ++rebuildCount;
     // The replaced response is freed here, on this thread.
+}
+
+void EmberReverb::swapPendingResponse() noexcept
+{
+    if (! irPending)
+        return;
+    if (irResponse == nullptr || ! diffusion.accepts (*irResponse))
+    {
+        irPending = false;
+        return;
+    }
+    // Refused while the previous swap is still in transition: retried at the next block.
+    if (diffusion.swapResponse (irResponse))
+    {
+        irPending = false;
+        runningIrSampleRate.store (irResponseSampleRate, std::memory_order_relaxed);
+    }
+}
+
+void EmberReverb::takeUpResponse()
+{
+    if (nonRealtime.load (std::memory_order_relaxed))
+    {
+        // Offline: a requested rebuild is made here, so it holds from this block on whatever
+        // the other threads are doing.
+        if (rebuildRequested.exchange (false))
+            calcDiffusionIr();
+        const juce::ScopedLock lock (irLock);
+        swapPendingResponse();
+        return;
+    }
+    const juce::ScopedTryLock tryLock (irLock);
+    if (tryLock.isLocked())
+        swapPendingResponse();
 }
 
 void EmberReverb::selectAlgorithm (int index) noexcept
@@ -144,13 +229,7 @@ void EmberReverb::processBuffer (juce::AudioBuffer<float>& buffer)
     if (channels == 0 || numSamples == 0)
         return;
 
-    const juce::ScopedTryLock tryLock (irLock);
-    if (tryLock.isLocked() && irPending)
-    {
-        diffusion.loadImpulseResponse (std::move (irBuffer), (double) irSampleRate.load(), juce::dsp::Convolution::Stereo::yes,
-                                       juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-        irPending = false;
-    }
+    takeUpResponse();
 
     float* const* data = buffer.getArrayOfWritePointers();
     hiCut.process (data, channels, numSamples);
@@ -167,8 +246,7 @@ void EmberReverb::processBuffer (juce::AudioBuffer<float>& buffer)
         }
     }
 
-    juce::dsp::AudioBlock<float> block (data, (size_t) channels, (size_t) numSamples);
-    diffusion.process (juce::dsp::ProcessContextReplacing<float> (block));
+    diffusion.process (data, channels, numSamples);
 
     auto& algorithm = *algorithms[(size_t) reverbType];
     const bool stereo = channels == 2;

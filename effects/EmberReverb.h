@@ -2,6 +2,7 @@
 
 #include "HighOrderFilter.h"
 #include "MixableEffectBase.h"
+#include "PartitionedConvolution.h"
 #include "ReverbApi.h"
 #include "ReverbGlide.h"
 
@@ -22,6 +23,7 @@ public:
     static constexpr int numAlgorithms = 3; // 0 plate, 1 hall, 2 spring
     static constexpr float maxPreDelayMs = 150.0f;
     static constexpr int rebuildPollMs = 40;
+    static constexpr float maxDiffusionSeconds = 1.0f;
 
     EmberReverb();
     ~EmberReverb() override;
@@ -29,16 +31,25 @@ public:
     // Milliseconds, held to 0 .. 150; glides over 20 ms in whole samples.
     void setPreDelayMs (float ms);
 
-    // Percent. Asks the message thread for a new diffusion response: no allocation or lock
-    // here, and requests made before the rebuild runs are served by one rebuild.
+    // Percent. Asks for a new diffusion response: no allocation or lock here, and requests
+    // made before the rebuild runs are served by one rebuild. In realtime mode the message
+    // thread builds it; in non-realtime mode the next wet block builds it itself, so an offline
+    // render does not depend on timing. The first wet block that finds it ready takes it up,
+    // unless the previous one is still in its transition (a fixed number of samples).
     void setDiffuse (float percent);
 
-    // Builds the diffusion response for the present amount and rate and hands it over.
+    // Set by the owner before every block: the host renders offline (allowed to wait).
+    void setNonRealtime (bool isNonRealtime) noexcept { nonRealtime.store (isNonRealtime, std::memory_order_relaxed); }
+
+    // Builds the diffusion response for the present amount and rate and hands it over. Waits
+    // for a rebuild or a preparation running on another thread; does nothing once the section
+    // is being destroyed.
     void calcDiffusionIr();
 
     // Decaying noise, 0.1 s long at amount 0 to 1 s at amount 1, from the seeded generator,
     // one channel after the other. Its energy is the same at every sample rate.
     static juce::AudioBuffer<float> makeDiffusionIr (float sampleRate, int numChannels, float amount);
+    static int diffusionIrLength (float sampleRate, float amount);
 
     // 0 keeps the stereo image, 1 makes it mono; glides.
     void setWidthCoefficient (double coefficient) noexcept { widthCoefficient = coefficient; }
@@ -54,7 +65,9 @@ public:
     float getPreDelaySamples() const noexcept { return preDelaySamples; }
     int getDiffusionRebuildCount() const noexcept { return rebuildCount.load(); }
     // Length of the response the convolution runs with now (0 before the first one is loaded).
-    int getDiffusionIrSize() const noexcept { return diffusion.getCurrentIRSize(); }
+    int getDiffusionIrSize() const noexcept { return diffusion.getResponseLength(); }
+    // Sample rate the response running now was built for (0 before the first one).
+    float getDiffusionIrSampleRate() const noexcept { return runningIrSampleRate.load (std::memory_order_relaxed); }
 
 protected:
     void initialize (const juce::dsp::ProcessSpec& spec) override;
@@ -62,20 +75,19 @@ protected:
     void postProcessBuffer (juce::AudioBuffer<float>& buffer) override;
 
 private:
-    // Polls the rebuild request on the message thread; stops with the section.
-    class RebuildTimer : public juce::Timer
-    {
-    public:
-        explicit RebuildTimer (EmberReverb& r) : owner (r) {}
-        void timerCallback() override;
-
-    private:
-        EmberReverb& owner;
-    };
+    // Polls the rebuild request on the message thread. It outlives the section when the section
+    // is destroyed on another thread: it is then deleted on the message thread.
+    class Rebuilder;
+    using Response = RuduzAvo::PartitionedConvolution::Response;
 
     bool isFullyDry() const noexcept;
+    void buildDiffusionResponse();
+    void takeUpResponse();
+    void swapPendingResponse() noexcept;
 
-    juce::AudioBuffer<float> irBuffer;
+    // The newest response not yet taken up (irPending), or one the convolution gave back.
+    std::unique_ptr<Response> irResponse;
+    float irResponseSampleRate = 0.0f;
     bool irPending = false;
     float preDelayMs = 0.0f;
     float preDelaySamples = 0.0f;
@@ -85,7 +97,7 @@ private:
     HighOrderFilter loCut;
     HighOrderFilter hiCut;
     juce::CriticalSection irLock;
-    juce::dsp::Convolution diffusion;
+    RuduzAvo::PartitionedConvolution diffusion;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> preDelayLine;
     int reverbType = 0;
     std::atomic<float> diffuseAmount { 0.0f };
@@ -98,5 +110,7 @@ private:
 
     std::atomic<bool> rebuildRequested { false };
     std::atomic<int> rebuildCount { 0 };
-    RebuildTimer rebuildTimer { *this };
+    std::atomic<bool> nonRealtime { false };
+    std::atomic<float> runningIrSampleRate { 0.0f };
+    std::unique_ptr<Rebuilder> rebuilder;
 };

@@ -198,6 +198,9 @@ void OndrixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), channels };
 
     bypassDelay.prepare (spec);
+    // The diffusion response is made in preparation and runs from the first block: make it for
+    // the amount the session holds now, not for the section's initial one.
+    effectChain.reverb.setDiffuse (parameterManager.getValue (reverbDiffuseParam.id));
     effectChain.prepare (spec);
 
     sidechainCopy.setSize ((int) channels, (int) spec.maximumBlockSize, false, false, true);
@@ -207,6 +210,7 @@ void OndrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     const juce::ScopedNoDenormals noDenormals;
 
+    effectChain.reverb.setNonRealtime (isNonRealtime());
     parameterManager.dispatchPendingChanges();
 
     const auto numSamples = buffer.getNumSamples();

@@ -500,3 +500,147 @@ TEST (ReverbSectionConcurrent, AudioThreadProcessesWhileTheMessageThreadRebuilds
         return r->getDiffusionIrSize() == 22050;
     }, 60000));
 }
+
+namespace
+{
+Channels noiseInput (int channels, int samples, unsigned seed)
+{
+    RuduzAvo::Noise::White noise;
+    noise.seed (seed);
+    auto ch = silence (channels, samples);
+    for (auto& c : ch)
+        for (auto& v : c)
+            v = 0.25f * (float) noise.generate();
+    return ch;
+}
+} // namespace
+
+// The response made in preparation runs from the first block on: a section used at once gives
+// the same samples as one whose message thread had time to serve every request.
+TEST (ReverbSection, ResponseBuiltInPreparationRunsFromTheFirstBlock)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        Settings s;
+        s.diffuse = 100.0f;
+        auto at = makeSection (rate, s);
+        EXPECT_EQ (at->getDiffusionIrSize(), EmberReverb::diffusionIrLength ((float) rate, 1.0f)) << rate;
+        EXPECT_EQ (at->getDiffusionIrSampleRate(), (float) rate);
+        auto first = impulse (2, 8 * blockSize);
+        run (*at, first);
+
+        auto later = makeSection (rate, s);
+        testing_support::pumpMessages (3 * EmberReverb::rebuildPollMs);
+        auto second = impulse (2, 8 * blockSize);
+        run (*later, second);
+        EXPECT_GT (peak (first[0]), 1e-3f);
+        EXPECT_TRUE (first == second) << rate;
+    }
+}
+
+// Offline, a diffuse change is taken up in the block that follows it (or, during the previous
+// change's transition, in the first block after it), and the render is the same whether or not
+// the message thread runs meanwhile.
+TEST (ReverbSection, OfflineRebuildIsTakenUpAtTheNextBlockWhateverTheMessageThreadDoes)
+{
+    const double rate = 48000.0;
+    const int numBlocks = 60;
+    struct Change
+    {
+        int block;
+        float diffuse;
+        bool takenAtOnce;
+    };
+    const Change changes[] { { 10, 20.0f, true }, { 30, 90.0f, true }, { 31, 40.0f, false } };
+    const auto length = [rate] (float diffuse) { return EmberReverb::diffusionIrLength ((float) rate, diffuse / 100.0f); };
+    const auto render = [&] (bool pumpBetweenBlocks) {
+        Settings s;
+        auto r = makeSection (rate, s);
+        r->setNonRealtime (true);
+        auto ch = noiseInput (2, numBlocks * blockSize, 3);
+        float* p[2];
+        int expected = length (s.diffuse);
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (const auto& c : changes)
+                if (c.block == b)
+                {
+                    r->setDiffuse (c.diffuse);
+                    if (c.takenAtOnce)
+                        expected = length (c.diffuse);
+                }
+            p[0] = ch[0].data() + b * blockSize;
+            p[1] = ch[1].data() + b * blockSize;
+            r->process (p, 2, blockSize);
+            if (b <= changes[2].block)
+                EXPECT_EQ (r->getDiffusionIrSize(), expected) << "block " << b;
+            if (pumpBetweenBlocks && b >= 8 && b <= 34)
+                testing_support::pumpMessages (EmberReverb::rebuildPollMs / 4);
+        }
+        EXPECT_EQ (r->getDiffusionIrSize(), length (changes[2].diffuse));
+        return ch;
+    };
+    const auto quiet = render (false);
+    const auto busy = render (true);
+    EXPECT_TRUE (quiet == busy);
+}
+
+// A section destroyed on another thread waits for a rebuild the message thread is running, and
+// nothing of it runs afterwards (a use after free under AddressSanitizer otherwise).
+TEST (ReverbSectionConcurrent, DestroyedOnAnotherThreadWhileTheMessageThreadRebuilds)
+{
+    for (int i = 0; i < EmberReverb::rebuildPollMs; ++i)
+    {
+        Settings s;
+        s.diffuse = 100.0f;
+        auto r = makeSection (96000.0, s);
+        const int before = r->getDiffusionRebuildCount();
+        r->setDiffuse (100.0f);
+        std::atomic<bool> gone { false };
+        std::thread host ([&] {
+            // Rebuilds start up to one poll period after the request and take milliseconds at
+            // this rate: destroy at moments spread over that window.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (i);
+            while (std::chrono::steady_clock::now() < until && r->getDiffusionRebuildCount() == before)
+                std::this_thread::yield();
+            r.reset();
+            gone = true;
+        });
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return gone.load(); }, 10000));
+        host.join();
+        testing_support::pumpMessages (2 * EmberReverb::rebuildPollMs);
+    }
+}
+
+// Preparations at a new rate on the audio thread while the message thread keeps rebuilding:
+// the running response is always the one made for the prepared rate.
+TEST (ReverbSectionConcurrent, RebuildStraddlingAPreparationNeverRunsAtTheNewRate)
+{
+    Settings s;
+    s.diffuse = 100.0f;
+    auto r = makeSection (44100.0, s);
+    std::atomic<bool> done { false };
+    std::thread audio ([&] {
+        auto block = impulse (2, blockSize);
+        float* p[2] = { block[0].data(), block[1].data() };
+        for (int i = 0; i < 16; ++i)
+        {
+            const double rate = i % 2 == 0 ? 96000.0 : 44100.0;
+            r->setDiffuse (100.0f);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (i * 3);
+            while (std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            r->prepare ({ rate, (juce::uint32) blockSize, 2 });
+            for (int b = 0; b < 20; ++b)
+            {
+                r->process (p, 2, blockSize);
+                EXPECT_EQ (r->getDiffusionIrSize(), EmberReverb::diffusionIrLength ((float) rate, 1.0f)) << rate;
+                EXPECT_EQ (r->getDiffusionIrSampleRate(), (float) rate);
+                std::this_thread::yield();
+            }
+        }
+        done = true;
+    });
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return done.load(); }, 60000));
+    audio.join();
+}

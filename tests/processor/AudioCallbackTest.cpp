@@ -117,6 +117,18 @@ TEST_F (ProcessorFixture, CallbacksSetTheEffectsAsDeclared)
     EXPECT_DOUBLE_EQ (chain.colorHiShelf.getMixPercent(), 0.0);
 }
 
+// The diffusion response made in preparation is for the session's amount (the default or a
+// restored one), so nothing has to be rebuilt once the first block sets the parameters.
+TEST_F (ProcessorFixture, PreparationMakesTheDiffusionForTheSessionsAmount)
+{
+    for (const float diffuse : { 100.0f, 30.0f })
+    {
+        set ("reverb_diffuse", diffuse);
+        prepare (Set::stereo(), Set::disabled(), Set::stereo());
+        EXPECT_EQ (p().effectChain.reverb.getDiffusionIrSize(), EmberReverb::diffusionIrLength ((float) rate, diffuse / 100.0f));
+    }
+}
+
 TEST_F (ProcessorFixture, DuckingFollowsTheSideChainInEveryLayout)
 {
     struct Case

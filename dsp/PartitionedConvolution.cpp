@@ -1,0 +1,514 @@
+#include "PartitionedConvolution.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace RuduzAvo
+{
+namespace
+{
+// FFTW's planner is not thread-safe; executing a finished plan is.
+std::mutex& plannerMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::atomic<std::uint64_t> preparationCounter { 0 };
+
+int nextPowerOfTwo (int v)
+{
+    int p = 1;
+    while (p < v)
+        p <<= 1;
+    return p;
+}
+
+// Half-spectrum lengths rounded up so every array starts on a 64-byte boundary.
+std::size_t strideFor (int bins)
+{
+    return ((std::size_t) bins + 15u) & ~(std::size_t) 15u;
+}
+
+void deinterleave (const float* __restrict in, float* __restrict re, float* __restrict im, int bins, float scale) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+    {
+        re[k] = in[2 * k] * scale;
+        im[k] = in[2 * k + 1] * scale;
+    }
+}
+
+void interleave (const float* __restrict re, const float* __restrict im, float* __restrict out, int bins) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+    {
+        out[2 * k] = re[k];
+        out[2 * k + 1] = im[k];
+    }
+}
+
+void multiplySpectra (float* __restrict yr, float* __restrict yi, const float* __restrict xr, const float* __restrict xi,
+                      const float* __restrict hr, const float* __restrict hi, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        yr[k] = xr[k] * hr[k] - xi[k] * hi[k];
+        yi[k] = xr[k] * hi[k] + xi[k] * hr[k];
+    }
+}
+
+void multiplyAddSpectra (float* __restrict yr, float* __restrict yi, const float* __restrict xr, const float* __restrict xi,
+                         const float* __restrict hr, const float* __restrict hi, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        yr[k] += xr[k] * hr[k] - xi[k] * hi[k];
+        yi[k] += xr[k] * hi[k] + xi[k] * hr[k];
+    }
+}
+
+void addTo (float* __restrict out, const float* __restrict in, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] += in[i];
+}
+
+void addScaled (float* __restrict out, const float* __restrict in, float gain, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] += in[i] * gain;
+}
+
+// Relative costs used to spread a level's work evenly: one transform of n points, one bin of
+// a complex multiply-add.
+double transformCost (int n) { return (double) n * std::log2 ((double) n); }
+constexpr double binCost = 3.5;
+constexpr int binsPerUnit = 256;
+} // namespace
+
+//==============================================================================
+PartitionedConvolution::AlignedFloats::AlignedFloats (std::size_t size) : count (size)
+{
+    data = static_cast<float*> (fftwf_malloc (std::max<std::size_t> (1, size) * sizeof (float)));
+    if (data == nullptr)
+        throw std::bad_alloc();
+    std::fill (data, data + size, 0.0f);
+}
+
+PartitionedConvolution::AlignedFloats::~AlignedFloats()
+{
+    if (data != nullptr)
+        fftwf_free (data);
+}
+
+PartitionedConvolution::AlignedFloats::AlignedFloats (AlignedFloats&& other) noexcept
+    : data (other.data), count (other.count)
+{
+    other.data = nullptr;
+    other.count = 0;
+}
+
+PartitionedConvolution::AlignedFloats& PartitionedConvolution::AlignedFloats::operator= (AlignedFloats&& other) noexcept
+{
+    std::swap (data, other.data);
+    std::swap (count, other.count);
+    return *this;
+}
+
+//==============================================================================
+PartitionedConvolution::PartitionedConvolution() = default;
+
+PartitionedConvolution::~PartitionedConvolution()
+{
+    releasePlans();
+}
+
+void PartitionedConvolution::releasePlans() noexcept
+{
+    const std::lock_guard<std::mutex> lock (plannerMutex());
+    for (auto& level : levels)
+    {
+        if (level.forwardPlan != nullptr)
+            fftwf_destroy_plan (static_cast<fftwf_plan> (level.forwardPlan));
+        if (level.inversePlan != nullptr)
+            fftwf_destroy_plan (static_cast<fftwf_plan> (level.inversePlan));
+        level.forwardPlan = level.inversePlan = nullptr;
+    }
+}
+
+void PartitionedConvolution::prepare (int channels, int maxResponseLength, int head, int maxPartitionSize)
+{
+    releasePlans();
+    levels.clear();
+    current.reset();
+    previous.reset();
+    responseLength.store (0, std::memory_order_relaxed);
+
+    numChannels = std::clamp (channels, 1, maxChannels);
+    maxLength = std::max (1, maxResponseLength);
+    headSize = nextPowerOfTwo (std::clamp (head, 1, 1 << 14));
+    const int maxSize = nextPowerOfTwo (std::max (headSize, maxPartitionSize));
+
+    // Each level covers [2M, 4M) of the response (the first one [B, 4B)), so every level but the
+    // first has one partition period between a completed input segment and its first output.
+    for (int size = headSize, offset = headSize; offset < maxLength; size *= 2)
+    {
+        Level level;
+        level.size = size;
+        level.offset = offset;
+        const int end = size >= maxSize ? maxLength : std::min (maxLength, 4 * size);
+        level.numPartitions = (end - offset + size - 1) / size;
+        level.ticksPerSegment = size / headSize;
+        level.immediate = levels.empty();
+        level.stride = strideFor (size + 1);
+        levels.push_back (std::move (level));
+        offset = end;
+    }
+
+    // A level's output computed before a swap is read for at most two of its periods.
+    transitionLength = headSize;
+    for (const auto& level : levels)
+        transitionLength = std::max (transitionLength, level.immediate ? level.size : 2 * level.size);
+
+    const std::size_t maxTransform = levels.empty() ? 2u : 2u * (std::size_t) levels.back().size;
+    timeScratch = AlignedFloats (maxTransform);
+    complexScratch = AlignedFloats (maxTransform + 16);
+    headInput = AlignedFloats ((std::size_t) numChannels * 2u * (std::size_t) headSize);
+    silence = AlignedFloats ((std::size_t) headSize);
+    historySize = nextPowerOfTwo ((int) std::max<std::size_t> (2u * (std::size_t) headSize, 2u * maxTransform));
+    history = AlignedFloats ((std::size_t) numChannels * (std::size_t) historySize);
+
+    {
+        const std::lock_guard<std::mutex> lock (plannerMutex());
+        for (auto& level : levels)
+        {
+            const int n = 2 * level.size;
+            auto* complexData = reinterpret_cast<fftwf_complex*> (complexScratch.get());
+            level.forwardPlan = fftwf_plan_dft_r2c_1d (n, timeScratch.get(), complexData, FFTW_ESTIMATE);
+            level.inversePlan = fftwf_plan_dft_c2r_1d (n, complexData, timeScratch.get(), FFTW_ESTIMATE);
+        }
+    }
+
+    for (std::size_t i = 0; i < levels.size(); ++i)
+    {
+        auto& level = levels[i];
+        const auto ch = (std::size_t) numChannels;
+        level.inputSpectra = AlignedFloats (ch * (std::size_t) (level.numPartitions + 1) * 2u * level.stride);
+        level.accumulator = AlignedFloats (ch * 2u * level.stride);
+        level.outputs = AlignedFloats (ch * 2u * (std::size_t) level.size);
+        buildSchedule (level, (int) i - 1);
+    }
+
+    preparation = ++preparationCounter;
+    prepared = true;
+    reset();
+}
+
+void PartitionedConvolution::buildSchedule (Level& level, int stagger) const
+{
+    level.units.clear();
+    const int bins = level.size + 1;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        level.units.push_back ({ Unit::forward, (std::uint8_t) ch, 0, 0, bins });
+        for (int p = 0; p < level.numPartitions; ++p)
+            for (int b = 0; b < bins; b += binsPerUnit)
+                level.units.push_back ({ Unit::multiply, (std::uint8_t) ch, p, b, std::min (bins, b + binsPerUnit) });
+        level.units.push_back ({ Unit::inverse, (std::uint8_t) ch, 0, 0, bins });
+    }
+
+    const int phases = level.immediate ? 1 : level.ticksPerSegment;
+    level.phaseStart.assign ((std::size_t) phases + 1, (int) level.units.size());
+    level.phaseStart[0] = 0;
+    if (phases == 1)
+        return;
+
+    // Each unit starts in the phase its share of the level's cost reaches. Levels start at
+    // different phases so their first transforms do not all fall on the same head period.
+    auto cost = [&level] (const Unit& u) {
+        return u.kind == Unit::multiply ? binCost * (u.end - u.begin) : transformCost (2 * level.size);
+    };
+    double total = 0.0;
+    for (const auto& u : level.units)
+        total += cost (u);
+    const int first = std::clamp (stagger, 0, phases - 1);
+    const int span = phases - first;
+    std::vector<int> phaseOf;
+    double before = 0.0;
+    for (const auto& u : level.units)
+    {
+        phaseOf.push_back (std::min (phases - 1, first + (int) std::floor (before * span / total)));
+        before += cost (u);
+    }
+    for (int p = 0; p <= phases; ++p)
+        level.phaseStart[(std::size_t) p] = (int) (std::lower_bound (phaseOf.begin(), phaseOf.end(), p) - phaseOf.begin());
+}
+
+void PartitionedConvolution::reset() noexcept
+{
+    position = 0;
+    previousInUseUntil = 0;
+    std::fill (headInput.get(), headInput.get() + headInput.size(), 0.0f);
+    for (auto& level : levels)
+    {
+        level.readyHalf = 0;
+        level.readyValid = false;
+        level.jobSegment = -1;
+        level.jobResponse = nullptr;
+    }
+}
+
+//==============================================================================
+std::unique_ptr<PartitionedConvolution::Response> PartitionedConvolution::makeResponse (const float* const* channels,
+                                                                                        int numResponseChannels,
+                                                                                        int length) const
+{
+    if (! prepared || channels == nullptr || numResponseChannels <= 0)
+        return nullptr;
+
+    auto r = std::make_unique<Response>();
+    r->preparation = preparation;
+    r->numChannels = std::min (numResponseChannels, numChannels);
+    r->length = std::clamp (length, 0, maxLength);
+    const auto rc = (std::size_t) r->numChannels;
+    const auto b = (std::size_t) headSize;
+
+    r->head.assign (rc * b, 0.0f);
+    for (std::size_t ch = 0; ch < rc; ++ch)
+        std::copy (channels[ch], channels[ch] + std::min<std::size_t> (b, (std::size_t) r->length), r->head.begin() + (std::ptrdiff_t) (ch * b));
+
+    std::size_t total = 0;
+    for (const auto& level : levels)
+    {
+        const int filled = r->length > level.offset ? (r->length - level.offset + level.size - 1) / level.size : 0;
+        r->partitions.push_back (std::min (filled, level.numPartitions));
+        r->offsets.push_back (total);
+        total += rc * (std::size_t) r->partitions.back() * 2u * level.stride;
+    }
+    r->spectra = AlignedFloats (total);
+
+    AlignedFloats time (timeScratch.size());
+    AlignedFloats spectrum (complexScratch.size());
+    for (std::size_t li = 0; li < levels.size(); ++li)
+    {
+        const auto& level = levels[li];
+        const int n = 2 * level.size;
+        const int partitions = r->partitions[li];
+        for (std::size_t ch = 0; ch < rc; ++ch)
+        {
+            for (int p = 0; p < partitions; ++p)
+            {
+                const int start = level.offset + p * level.size;
+                const int count = std::min (level.size, r->length - start);
+                std::fill (time.get(), time.get() + n, 0.0f);
+                std::copy (channels[ch] + start, channels[ch] + start + count, time.get());
+                fftwf_execute_dft_r2c (static_cast<fftwf_plan> (level.forwardPlan), time.get(),
+                                       reinterpret_cast<fftwf_complex*> (spectrum.get()));
+                float* re = r->spectra.get() + r->offsets[li] + (ch * (std::size_t) partitions + (std::size_t) p) * 2u * level.stride;
+                // The inverse transform is unscaled: fold 1 / n into the response.
+                deinterleave (spectrum.get(), re, re + level.stride, level.size + 1, 1.0f / (float) n);
+            }
+        }
+    }
+    return r;
+}
+
+bool PartitionedConvolution::swapResponse (std::unique_ptr<Response>& response) noexcept
+{
+    if (response == nullptr || ! accepts (*response) || position < previousInUseUntil)
+        return false;
+    // `previous` is unused now: it goes back to the caller, the running one drains (unless
+    // nothing has run since the last reset).
+    std::swap (previous, current);
+    std::swap (current, response);
+    previousInUseUntil = position > 0 ? position + transitionLength : 0;
+    responseLength.store (current->length, std::memory_order_relaxed);
+    return true;
+}
+
+//==============================================================================
+float* PartitionedConvolution::inputSlot (Level& level, int channel, std::int64_t segment) const noexcept
+{
+    const auto slots = (std::int64_t) level.numPartitions + 1;
+    const auto slot = (std::size_t) (segment % slots);
+    return level.inputSpectra.get() + ((std::size_t) channel * (std::size_t) slots + slot) * 2u * level.stride;
+}
+
+float* PartitionedConvolution::outputOf (Level& level, int channel, int half) const noexcept
+{
+    return level.outputs.get() + ((std::size_t) channel * 2u + (std::size_t) half) * (std::size_t) level.size;
+}
+
+void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit) noexcept
+{
+    const auto levelIndex = (std::size_t) (&level - levels.data());
+    const std::int64_t segment = level.jobSegment;
+    const int outputHalf = level.readyHalf ^ 1;
+    const Response* r = level.jobResponse;
+    const int filled = r != nullptr ? r->partitions[levelIndex] : 0;
+    const int m = level.size;
+    const std::size_t stride = level.stride;
+    auto* complexData = reinterpret_cast<fftwf_complex*> (complexScratch.get());
+
+    for (int i = firstUnit; i < endUnit; ++i)
+    {
+        const Unit& u = level.units[(std::size_t) i];
+        const int ch = u.channel;
+        float* yr = level.accumulator.get() + (std::size_t) ch * 2u * stride;
+        float* yi = yr + stride;
+
+        switch (u.kind)
+        {
+            case Unit::forward:
+            {
+                // The window of the last two segments: samples [(s - 1) M, (s + 1) M).
+                const float* ring = history.get() + (std::size_t) ch * (std::size_t) historySize;
+                float* window = timeScratch.get();
+                const std::int64_t start = (segment - 1) * m;
+                int copied = 0;
+                if (start < 0)
+                {
+                    std::fill (window, window + m, 0.0f);
+                    copied = m;
+                }
+                while (copied < 2 * m)
+                {
+                    const int at = (int) ((start + copied) & (historySize - 1));
+                    const int count = std::min (2 * m - copied, historySize - at);
+                    std::memcpy (window + copied, ring + at, (std::size_t) count * sizeof (float));
+                    copied += count;
+                }
+                fftwf_execute_dft_r2c (static_cast<fftwf_plan> (level.forwardPlan), window, complexData);
+                float* xr = inputSlot (level, ch, segment);
+                deinterleave (complexScratch.get(), xr, xr + stride, m + 1, 1.0f);
+                break;
+            }
+            case Unit::multiply:
+            {
+                const int n = u.end - u.begin;
+                if (u.partition >= filled || segment - u.partition < 0)
+                {
+                    if (u.partition == 0)
+                    {
+                        std::fill (yr + u.begin, yr + u.end, 0.0f);
+                        std::fill (yi + u.begin, yi + u.end, 0.0f);
+                    }
+                    break;
+                }
+                const int rc = std::min (ch, r->numChannels - 1);
+                const float* hr = r->spectra.get() + r->offsets[levelIndex]
+                                  + ((std::size_t) rc * (std::size_t) filled + (std::size_t) u.partition) * 2u * stride;
+                const float* hi = hr + stride;
+                const float* xr = inputSlot (level, ch, segment - u.partition);
+                const float* xi = xr + stride;
+                if (u.partition == 0)
+                    multiplySpectra (yr + u.begin, yi + u.begin, xr + u.begin, xi + u.begin, hr + u.begin, hi + u.begin, n);
+                else
+                    multiplyAddSpectra (yr + u.begin, yi + u.begin, xr + u.begin, xi + u.begin, hr + u.begin, hi + u.begin, n);
+                break;
+            }
+            case Unit::inverse:
+            {
+                float* out = outputOf (level, ch, outputHalf);
+                if (filled == 0)
+                {
+                    std::fill (out, out + m, 0.0f);
+                    break;
+                }
+                interleave (yr, yi, complexScratch.get(), m + 1);
+                fftwf_execute_dft_c2r (static_cast<fftwf_plan> (level.inversePlan), complexData, timeScratch.get());
+                // Overlap-save: the second half is the linear part.
+                std::memcpy (out, timeScratch.get() + m, (std::size_t) m * sizeof (float));
+                break;
+            }
+        }
+    }
+}
+
+void PartitionedConvolution::tick() noexcept
+{
+    const std::int64_t ticks = position / headSize;
+    for (auto& level : levels)
+    {
+        const int phases = (int) level.phaseStart.size() - 1;
+        const int phase = level.immediate ? 0 : (int) (ticks % level.ticksPerSegment);
+        if (phase == 0)
+        {
+            if (! level.immediate && level.jobSegment >= 0)
+            {
+                level.readyHalf ^= 1;
+                level.readyValid = true;
+            }
+            level.jobSegment = ticks / level.ticksPerSegment - 1;
+            level.jobResponse = current.get();
+        }
+        if (level.jobSegment >= 0 && phase < phases)
+            runUnits (level, level.phaseStart[(std::size_t) phase], level.phaseStart[(std::size_t) phase + 1]);
+        if (level.immediate)
+        {
+            level.readyHalf ^= 1;
+            level.readyValid = true;
+        }
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* h = headInput.get() + (std::size_t) ch * 2u * (std::size_t) headSize;
+        std::memcpy (h, h + headSize, (std::size_t) headSize * sizeof (float));
+    }
+}
+
+//==============================================================================
+void PartitionedConvolution::process (float* const* channels, int numGiven, int numSamples) noexcept
+{
+    if (! prepared || numSamples <= 0)
+        return;
+    const int given = std::clamp (numGiven, 0, numChannels);
+    const int b = headSize;
+    const Response* r = current.get();
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int pos = (int) (position & (b - 1));
+        const int len = std::min (numSamples - done, b - pos);
+        const int ringPos = (int) (position & (historySize - 1));
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* in = ch < given ? channels[ch] + done : silence.get();
+            std::memcpy (headInput.get() + (std::size_t) ch * 2u * (std::size_t) b + (std::size_t) (b + pos), in,
+                         (std::size_t) len * sizeof (float));
+            std::memcpy (history.get() + (std::size_t) ch * (std::size_t) historySize + (std::size_t) ringPos, in,
+                         (std::size_t) len * sizeof (float));
+        }
+
+        for (int ch = 0; ch < given; ++ch)
+        {
+            float* out = channels[ch] + done;
+            std::fill (out, out + len, 0.0f);
+            for (auto& level : levels)
+                if (level.readyValid)
+                    addTo (out, outputOf (level, ch, level.readyHalf) + (position & (level.size - 1)), len);
+
+            if (r != nullptr)
+            {
+                const float* h = r->head.data() + (std::size_t) std::min (ch, r->numChannels - 1) * (std::size_t) b;
+                const float* x = headInput.get() + (std::size_t) ch * 2u * (std::size_t) b + (std::size_t) (b + pos);
+                for (int k = 0; k < b; ++k)
+                    addScaled (out, x - k, h[k], len);
+            }
+        }
+
+        position += len;
+        done += len;
+        if ((position & (b - 1)) == 0)
+            tick();
+    }
+}
+} // namespace RuduzAvo
