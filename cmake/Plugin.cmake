@@ -67,8 +67,7 @@ set(EMBERWICK_LV2_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAK
 # The subsystem libraries follow JUCE's shared code on the link line, so a JUCE module that
 # only they use (juce_dsp) would stay unresolved: list the shared code again after them, and the
 # static FFTW that the shared code calls after that.
-set(_plugin_libraries
-    emberwick_editor emberwick_processor emberwick_effects emberwick_resources ruduzavo ondrix_framework ondrix_data)
+set(_plugin_libraries ${EMBERWICK_SUBSYSTEM_LIBRARIES})
 add_library(emberwick_plugin_link_tail INTERFACE)
 target_link_libraries(emberwick_plugin_link_tail INTERFACE ${_plugin_libraries} "$<TARGET_FILE:Emberwick>")
 if(NOT WIN32)
@@ -82,7 +81,7 @@ endforeach()
 # or the like loaded must not bind our calls to its copies (nor its calls to ours). Hidden
 # visibility also lets the compiler call within the plug-in directly rather than through the PLT.
 if(NOT WIN32)
-    set(_hidden_targets ${_plugin_libraries} Emberwick)
+    set(_hidden_targets Emberwick) # the subsystem libraries are hidden where they are declared
     foreach(_format IN LISTS EMBERWICK_FORMATS)
         list(APPEND _hidden_targets Emberwick_${_format})
     endforeach()

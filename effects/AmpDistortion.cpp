@@ -203,22 +203,37 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     inputPeak.setGainDb (6.0f);
     inputPeak.process (buffer);
 
+    // The triode stages one after the other over a chunk (each stage's state only sees its own
+    // input, so the order of the work does not change a sample), with the drive ramp read once.
     const int numChannels = std::min (buffer.getNumChannels(), 2);
-    for (int c = 0; c < numChannels; ++c)
+    constexpr int chunk = 256;
+    std::array<std::array<float, chunk>, 2> drive;
+    for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
-        float* data = buffer.getWritePointer (c);
-        auto& drive = driveSmoothers[(size_t) c];
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        const int n = std::min (chunk, buffer.getNumSamples() - start);
+        float* data[2] {};
+        for (int c = 0; c < numChannels; ++c)
         {
-            float x = data[i];
-            const float v = drive.getNextValue();
-            for (int k = 0; k < numStages; ++k)
+            data[c] = buffer.getWritePointer (c, start);
+            for (int i = 0; i < n; ++i)
+                drive[(size_t) c][(size_t) i] = driveSmoothers[(size_t) c].getNextValue();
+        }
+
+        for (size_t k = 0; k < (size_t) numStages; ++k)
+        {
+            for (int c = 0; c < numChannels; ++c)
             {
-                const float level = (float) levelFollowers[(size_t) c][(size_t) k].process (x);
-                const float z = invert (clip ((x - 0.0625f * level) * v));
-                x = stageShelf[(size_t) k].processSampleInline (stageHighPass[(size_t) k].processSampleInline (z, c), c);
+                auto& follower = levelFollowers[(size_t) c][k];
+                const float* v = drive[(size_t) c].data();
+                float* x = data[c];
+                for (int i = 0; i < n; ++i)
+                {
+                    const float level = (float) follower.process (x[i]);
+                    x[i] = invert (clip ((x[i] - 0.0625f * level) * v[i]));
+                }
             }
-            data[i] = x;
+            stageHighPass[k].processInline (data, numChannels, n);
+            stageShelf[k].processInline (data, numChannels, n);
         }
     }
 

@@ -328,6 +328,26 @@ void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)
     }
 }
 
+void BiquadFilter::processInline (float* const* data, int numChannels, int numSamples) noexcept
+{
+    numChannels = std::min (numChannels, maxChannels);
+    bool settled = numChannels > 0 && (size_t) numChannels <= mixSmoothers.size();
+    for (int c = 0; settled && c < numChannels; ++c)
+    {
+        const auto& s = mixSmoothers[(size_t) c];
+        settled = ! s.isSmoothing() && s.getCurrentValue() == 0.0f;
+    }
+
+    if (settled && numChannels == 2)
+        type == bandAdded ? filterBlock<true, 2> (data, numSamples) : filterBlock<false, 2> (data, numSamples);
+    else if (settled && numChannels == 1)
+        type == bandAdded ? filterBlock<true, 1> (data, numSamples) : filterBlock<false, 1> (data, numSamples);
+    else
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                data[c][i] = processSampleInline (data[c][i], c);
+}
+
 float BiquadFilter::processSample (float sample, int channel)
 {
     if (channel < 0 || channel >= maxChannels)

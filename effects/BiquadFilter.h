@@ -84,6 +84,10 @@ public:
         return process (sample, channel);
     }
 
+    // processSampleInline over a block of one or two channels: the settled full-mix case a
+    // block at a time, anything else sample by sample.
+    void processInline (float* const* data, int numChannels, int numSamples) noexcept;
+
     // Coefficients with a0 normalised to 1, in the order b0, b1, b2, a1, a2.
     std::array<double, 5> getCoefficients() const noexcept { return { b0, b1, b2, a1, a2 }; }
 

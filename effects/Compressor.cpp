@@ -1,5 +1,7 @@
 #include "Compressor.h"
 
+#include "DecibelGain.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,7 +74,7 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
         else
             s = std::max (s - releaseStepDb, g);
 
-        const float gain = s < maxReductionDb ? std::pow (10.0f, -s * 0.05f) : 0.0f;
+        const float gain = s < maxReductionDb ? ondrix::tenToThe (-s * 0.05f) : 0.0f;
         for (int c = 0; c < numChannels; ++c)
             buffer.getWritePointer (c)[i] *= gain;
     }

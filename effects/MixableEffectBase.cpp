@@ -1,5 +1,6 @@
 #include "MixableEffectBase.h"
 
+#include "DecibelGain.h"
 #include "FloatCompare.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ void MixableEffectBase::updateMixGains()
     for (size_t i = 0; i < n; ++i)
     {
         const float v = s.getNextValue();
-        float w = v > silenceDb ? std::pow (10.0f, v * 0.05f) : 0.0f;
+        float w = v > silenceDb ? tenToThe (v * 0.05f) : 0.0f;
         double d = 1.0 - (double) w;
         if (mixLaw == 1)
         {
@@ -195,7 +196,7 @@ float MixableEffectBase::process (float sample, int channel)
     const float wet = processSample (x, channel);
     const float dry = processSampleDry (x, channel);
     const float v = s.getNextValue();
-    float gw = v > silenceDb ? std::pow (10.0f, v * 0.05f) : 0.0f;
+    float gw = v > silenceDb ? tenToThe (v * 0.05f) : 0.0f;
     float gd = 1.0f - gw;
     if (mixLaw == 1)
     {

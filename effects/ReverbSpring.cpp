@@ -91,7 +91,7 @@ void ReverbSpring::processBlock (double* left, double* right, int numSamples)
                 auto& c = combs[j];
                 c.decayMs = decayTimeMs;
                 c.setDelayMs (baseDelayMs[j] * s);
-                c.feedback = c.decayMs > 0.0 ? std::pow (0.001, c.delayMs / c.decayMs) : 0.0;
+                c.feedback = c.decayMs > 0.0 ? std::exp (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (c.delayMs / c.decayMs)) : 0.0;
             }
         }
 

@@ -28,7 +28,8 @@ double ReverbAPL::loopGainFor (double lengthSeconds, double sizeFraction)
     const double lengthMs = lengthSeconds * 1000.0;
     if (lengthMs == 0.0)
         return 0.0;
-    return std::pow (0.001, std::pow (25.0, sizeFraction) * 0.2 * 200.0 / lengthMs);
+    // 0.001^(25^f x 40 / length) by exp, the same to rounding: it runs every sample of a glide.
+    return std::exp (EngineLimits::lnThousandth * (std::exp (EngineLimits::lnTwentyFive * sizeFraction) * 0.2 * 200.0 / lengthMs));
 }
 
 void ReverbAPL::process (double& left, double& right)

@@ -90,8 +90,10 @@ void ReverbFDN8::updateLines (double s, double lengthMsNow) noexcept
         }
         else
         {
-            leftGains[k] = std::pow (0.001, leftBaseMs[k] * s / lengthMsNow);
-            rightGains[k] = std::pow (0.001, rightBaseMs[k] * s / lengthMsNow);
+            // 0.001^x as exp (x ln 0.001): the same to rounding, at half a power's cost, and
+            // this runs every sample while the size or length glides.
+            leftGains[k] = std::exp (EngineLimits::lnThousandth * (leftBaseMs[k] * s / lengthMsNow));
+            rightGains[k] = std::exp (EngineLimits::lnThousandth * (rightBaseMs[k] * s / lengthMsNow));
         }
     }
 }

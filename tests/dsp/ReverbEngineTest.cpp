@@ -128,6 +128,30 @@ TEST (ReverbHallEngine, MonoInputGivesTwoDifferentOutputs)
     EXPECT_GT (diff, 0.1 * energy (l));
 }
 
+// The size scale and the loop gains are evaluated by exp of a stored logarithm rather than by a
+// power, every sample of a glide: against the powers they differ by rounding only, a few units
+// in the last place of a double.
+TEST (ReverbEngines, GlideGainsByExpMatchThePowers)
+{
+    double largest = 0.0;
+    auto compare = [&largest] (double fast, double power) {
+        if (power != 0.0)
+            largest = std::max (largest, std::abs (fast / power - 1.0));
+    };
+    for (int i = 0; i <= 1000; ++i)
+    {
+        const double percent = 0.1 * i;
+        compare (RuduzAvo::ReverbAlgo2::EngineLimits::sizeScale (percent), 0.2 * std::pow (25.0, percent / 100.0));
+        for (const double seconds : { 0.1, 1.0, 5.0, 25.0 })
+            compare (ReverbAPL::loopGainFor (seconds, percent / 100.0),
+                     std::pow (0.001, std::pow (25.0, percent / 100.0) * 0.2 * 200.0 / (seconds * 1000.0)));
+    }
+    for (int i = 1; i <= 1000; ++i)
+        compare (std::exp (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (0.01 * i)), std::pow (0.001, 0.01 * i));
+    EXPECT_LT (largest, 1e-13);
+    std::printf ("exp forms against std::pow: at most %.3g relative\n", largest);
+}
+
 TEST (ReverbPlateEngine, LineGainsLoseSixtyDecibelsInTheDecayTime)
 {
     ReverbFDN8 plate;

@@ -106,15 +106,15 @@ TEST (BiquadFilter, SettersIgnoreValuesWithinRounding)
     EXPECT_EQ (filter.getCoefficients(), before);
 }
 
-// The block path runs both channels in one loop, and the inline per-sample path skips the mix;
-// every design gives, sample for sample and bit for bit, what the per-sample path gives, with a
-// different signal on each channel.
+// The block path runs both channels in one loop, the inline per-sample path skips the mix and
+// the inline block path does either; every design gives, sample for sample and bit for bit, what
+// the per-sample path gives, with a different signal on each channel.
 TEST (BiquadFilter, PerSampleAndBlockPathsAgree)
 {
     for (const auto& fc : filterCases)
     {
-        BiquadFilter a, b, c;
-        for (auto* f : { &a, &b, &c })
+        BiquadFilter a, b, c, d;
+        for (auto* f : { &a, &b, &c, &d })
         {
             f->setType (fc.type);
             f->setFrequency (fc.frequency);
@@ -127,13 +127,18 @@ TEST (BiquadFilter, PerSampleAndBlockPathsAgree)
         juce::AudioBuffer<float> block (2, 2000);
         block.copyFrom (0, 0, left.data(), 2000);
         block.copyFrom (1, 0, right.data(), 2000);
+        juce::AudioBuffer<float> inlineBlock (block);
         for (int start = 0; start < 2000; start += 500)
         {
             juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, start, 500);
             a.process (view);
+            float* inlineView[] = { inlineBlock.getWritePointer (0, start), inlineBlock.getWritePointer (1, start) };
+            d.processInline (inlineView, 2, 500);
         }
         for (size_t i = 0; i < left.size(); ++i)
         {
+            ASSERT_EQ (inlineBlock.getSample (0, (int) i), block.getSample (0, (int) i)) << fc.name << " left " << i;
+            ASSERT_EQ (inlineBlock.getSample (1, (int) i), block.getSample (1, (int) i)) << fc.name << " right " << i;
             ASSERT_EQ (b.process (left[i], 0), block.getSample (0, (int) i)) << fc.name << " left " << i;
             ASSERT_EQ (b.process (right[i], 1), block.getSample (1, (int) i)) << fc.name << " right " << i;
             ASSERT_EQ (c.processSampleInline (left[i], 0), block.getSample (0, (int) i)) << fc.name << " left " << i;

@@ -1,8 +1,10 @@
+#include "DecibelGain.h"
 #include "EffectTestUtil.h"
 #include "MixableProcessorWrapper.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace effect_test;
@@ -258,5 +260,31 @@ TEST (MixableProcessorWrapper, DelayLineDelaysEachChannel)
     auto copy = pass;
     runBlocks (delay, pass, 64);
     EXPECT_EQ (pass, copy);
+}
+// The mix ramps and the compressor turn dB into gain with tenToThe instead of std::pow: over
+// every level they use, in steps of a thousandth of a dB, the two differ by rounding only, at most
+// one unit in the last place, and then rarely.
+TEST (DecibelGain, MatchesLibraryPowerWithinOneUlp)
+{
+    int differing = 0, total = 0;
+    double largest = 0.0;
+    for (int milli = -120000; milli <= 40000; ++milli)
+    {
+        const float y = ((float) milli * 0.001f) * 0.05f;
+        const float fast = ondrix::tenToThe (y);
+        const float library = std::pow (10.0f, y);
+        ++total;
+        if (fast != library)
+        {
+            ++differing;
+            ASSERT_TRUE (fast == std::nextafter (library, 0.0f) || fast == std::nextafter (library, 1e30f))
+                << "at " << milli * 0.001 << " dB: " << fast << " against " << library;
+            largest = std::max (largest, std::abs ((double) fast / (double) library - 1.0));
+        }
+    }
+    EXPECT_LT (differing, total / 100);
+    EXPECT_LT (largest, 1.2e-7);
+    RecordProperty ("differing", differing);
+    std::printf ("tenToThe against std::pow: %d of %d levels differ, by at most %.3g relative\n", differing, total, largest);
 }
 } // namespace
