@@ -13,7 +13,6 @@ ParameterManagerAttachment::~ParameterManagerAttachment()
 {
     manager.removeParameterListener (paramId, this);
     detach();
-    cancelPendingUpdate();
 }
 
 void ParameterManagerAttachment::parameterChanged (const juce::String&, float value)
@@ -23,8 +22,7 @@ void ParameterManagerAttachment::parameterChanged (const juce::String&, float va
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         clearPending();
-        cancelPendingUpdate();
-        handleAsyncUpdate();
+        deliverPending();
         return;
     }
 
@@ -32,11 +30,6 @@ void ParameterManagerAttachment::parameterChanged (const juce::String&, float va
 }
 
 void ParameterManagerAttachment::deliverPending()
-{
-    handleAsyncUpdate();
-}
-
-void ParameterManagerAttachment::handleAsyncUpdate()
 {
     if (callback)
         callback (lastValue.load (std::memory_order_relaxed));

@@ -16,7 +16,6 @@
     audio thread that neither allocates nor locks (the audio thread re-announces every change).
 */
 class ParameterManagerAttachment : public ondrix::ParameterManager::Listener,
-                                   private juce::AsyncUpdater,
                                    private ondrix::MessageThreadHandOff::Client
 {
 public:
@@ -30,7 +29,6 @@ public:
     static constexpr int pollIntervalMs = ondrix::MessageThreadHandOff::activeIntervalMs;
 
 private:
-    void handleAsyncUpdate() override;
     void deliverPending() override;
 
     ondrix::ParameterManager& manager;

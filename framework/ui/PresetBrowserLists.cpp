@@ -129,7 +129,6 @@ void PresetBrowserLists::followPreset (const PresetManager::Preset& p)
 
     categoryList.selectRow (0, true);
     presetList.deselectAllRows();
-    categoryList.selectRow (0, true);
     categoryList.repaint();
 }
 } // namespace ondrix
