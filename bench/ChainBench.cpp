@@ -115,16 +115,25 @@ public:
 
     void fill (int n, float gain)
     {
+        // Charged to the audio thread's CPU time with the chain, so kept to a copy.
         const auto& src = signal();
+        const int length = src.getNumSamples();
         for (int c = 0; c < 2; ++c)
         {
             if (silent)
+            {
                 io.clear (c, 0, n);
-            else
-                for (int i = 0; i < n; ++i)
-                    io.setSample (c, i, gain * src.getSample (c, (readPos + i) % src.getNumSamples()));
+                continue;
+            }
+            for (int done = 0; done < n;)
+            {
+                const int from = (readPos + done) % length;
+                const int count = std::min (n - done, length - from);
+                juce::FloatVectorOperations::copyWithMultiply (io.getWritePointer (c, done), src.getReadPointer (c, from), gain, count);
+                done += count;
+            }
         }
-        readPos = (readPos + n) % src.getNumSamples();
+        readPos = (readPos + n) % length;
     }
 
     // One block as processBlock runs it: setters first, then the chain, denormals flushed.

@@ -66,6 +66,8 @@ TEST_P (ChainOutputPin, MatchesTheReference)
     }
     ASSERT_GT (peak, 0.0f);
     const double worstDb = 20.0 * std::log10 (std::max (1.0e-30, (double) worst / (double) peak));
+    // Kept in the XML report (--gtest_output=xml) so the margin left can be followed.
+    RecordProperty ("worst_db", juce::String (worstDb, 1).toStdString());
     EXPECT_LE (worstDb, -100.0) << "at stored sample " << worstAt << ": " << got[worstAt] << " against " << reference[worstAt];
 }
 
