@@ -1,64 +1,121 @@
 #include "ReverbFDN8.h"
 
-#include "EngineLimits.h"
+#include "Detune.h"
 
 #include <algorithm>
 #include <cmath>
+
+// EMBERWICK_FDN8_SCALAR builds the plain form of the same arithmetic.
+#if ! defined(EMBERWICK_FDN8_SCALAR) && (defined(__SSE2__) || defined(_M_X64))
+#include <emmintrin.h>
+#define EMBERWICK_FDN8_SSE2 1
+#endif
 
 namespace RuduzAvo::ReverbAlgo2
 {
 namespace
 {
-// In-place 8-point Walsh-Hadamard transform in Sylvester order, scaled by 1 / sqrt(8).
-void hadamard8 (std::array<double, 8>& u) noexcept
+constexpr double sqrtEight = 2.8284271247461903;
+
+// Two doubles, one per network side, worked on together (SSE2 where the target has it; the
+// arithmetic is the same either way).
+struct Pair
 {
-    for (size_t h = 1; h < 8; h <<= 1)
-        for (size_t i = 0; i < 8; i += h << 1)
-            for (size_t j = i; j < i + h; ++j)
-            {
-                const double a = u[j], b = u[j + h];
-                u[j] = a + b;
-                u[j + h] = a - b;
-            }
-    for (auto& v : u)
-        v /= 2.8284271247461903;
+#if EMBERWICK_FDN8_SSE2
+    __m128d v;
+    static Pair load (const double* p) noexcept { return { _mm_load_pd (p) }; }
+    static Pair both (double x) noexcept { return { _mm_set1_pd (x) }; }
+    static Pair of (double lo, double hi) noexcept { return { _mm_set_pd (hi, lo) }; }
+    void store (double* p) const noexcept { _mm_store_pd (p, v); }
+    double lo() const noexcept { return _mm_cvtsd_f64 (v); }
+    double hi() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+    Pair swapped() const noexcept { return { _mm_shuffle_pd (v, v, 1) }; }
+    friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+    friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+    friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+#else
+    double l, h;
+    static Pair load (const double* p) noexcept { return { p[0], p[1] }; }
+    static Pair both (double x) noexcept { return { x, x }; }
+    static Pair of (double lo, double hi) noexcept { return { lo, hi }; }
+    void store (double* p) const noexcept { p[0] = l, p[1] = h; }
+    double lo() const noexcept { return l; }
+    double hi() const noexcept { return h; }
+    Pair swapped() const noexcept { return { h, l }; }
+    friend Pair operator+ (Pair a, Pair b) noexcept { return { a.l + b.l, a.h + b.h }; }
+    friend Pair operator- (Pair a, Pair b) noexcept { return { a.l - b.l, a.h - b.h }; }
+    friend Pair operator* (Pair a, Pair b) noexcept { return { a.l * b.l, a.h * b.h }; }
+#endif
+};
+
+// Where a line's output sits among the sixteen values the matrices mix: pair m holds the m-th
+// input of the left matrix and of the right one. The left matrix hears the even left lines and
+// the odd right lines, the right matrix the rest.
+constexpr int mixSlot (int side, int k) noexcept { return 2 * k + (side ^ (k & 1)); }
+
+// The read-position rule of the delay lines: whole samples and fraction of a delay, held to
+// the memory's length.
+inline int wholeAndFraction (double delayMs, double rate, int size, double& frac) noexcept
+{
+    double d = delayMs * 0.001 * rate;
+    const double longest = (double) std::max (0, size - 1);
+    if (! (d > 0.0))
+        d = 0.0;
+    else if (d > longest)
+        d = longest;
+    const int di = (int) d;
+    frac = d - di;
+    return di;
 }
 } // namespace
-
-ReverbFDN8::Filters ReverbFDN8::makeFilters (ReverbAlgo::OnePoleFilter::Kind kind, double hz)
-{
-    return { ReverbAlgo::OnePoleFilter { kind, hz }, { kind, hz }, { kind, hz }, { kind, hz },
-             { kind, hz }, { kind, hz }, { kind, hz }, { kind, hz } };
-}
 
 ReverbFDN8::ReverbFDN8()
 {
     setRoomSizeLimit (EngineLimits::maxRoomSizePercent);
     for (size_t k = 0; k < 8; ++k)
-    {
-        for (auto* d : { &leftDetune[k], &rightDetune[k] })
-        {
-            d->line.capacityMs = EngineLimits::maxDetuneDepthMs;
-            d->lfo.lfoFrequency = 1.0;
-            d->lfo.phaseOffset = (double) k * d->lfo.period / 8.0;
-        }
-    }
+        phaseOffsets[k] = (double) k * period / 8.0;
     setDampLo (20.0);
 }
 
-void ReverbFDN8::init (double sampleRate)
+void ReverbFDN8::init (double rate)
 {
-    sizeSmoother.init (sampleRate);
-    lengthSmoother.init (sampleRate);
-    for (size_t k = 0; k < 8; ++k)
+    sampleRate = rate;
+    sizeSmoother.init (rate);
+    lengthSmoother.init (rate);
+
+    // Two samples of slack: a delay of exactly the capacity still interpolates inside.
+    int longest = 0;
+    for (size_t l = 0; l < (size_t) numLanes; ++l)
     {
-        leftLines[k].allocate (sampleRate);
-        rightLines[k].allocate (sampleRate);
-        for (auto* f : { &leftLowPass[k], &rightLowPass[k], &leftHighPass[k], &rightHighPass[k] })
-            f->prepare (sampleRate);
-        leftDetune[k].prepare (sampleRate);
-        rightDetune[k].prepare (sampleRate);
+        lineSize[l] = std::max (2, (int) (rate * lineCapacityMs[l] * 0.001) + 2);
+        longest = std::max (longest, lineSize[l]);
     }
+    lineRing = longest + maxChunk;
+    lineMemory.assign ((size_t) (numLanes * (lineRing + 1)), 0.0);
+    lineWrite = 0;
+    lineFresh = lineRing;
+    shortestDelay = lineRing;
+    for (size_t l = 0; l < (size_t) numLanes; ++l)
+    {
+        lineDelay[l] = wholeAndFraction (lineDelayMs[l], rate, lineSize[l], lineFrac[l]);
+        shortestDelay = std::min (shortestDelay, lineDelay[l]);
+    }
+
+    detuneSize = std::max (2, (int) (rate * EngineLimits::maxDetuneDepthMs * 0.001) + 2);
+    detuneRing = detuneSize + maxChunk;
+    detuneMemory.assign ((size_t) (numLanes * 2 * detuneRing), 0.0);
+    detuneWrite = 0;
+    detuneFresh = detuneRing;
+
+    lowPass.prepare (rate);
+    highPass.prepare (rate);
+    lowPassIn.fill (0.0);
+    lowPassOut.fill (0.0);
+    highPassOut.fill (0.0);
+
+    lfoSampleRate = rate;
+    phaseIncrement = lfoFrequency / lfoSampleRate * period;
+    glideSettled = false;
 }
 
 void ReverbFDN8::setRoomSizeLimit (double percent)
@@ -67,124 +124,368 @@ void ReverbFDN8::setRoomSizeLimit (double percent)
     const double scale = EngineLimits::sizeScale (roomSizeLimit);
     for (size_t k = 0; k < 8; ++k)
     {
-        leftLines[k].capacityMs = leftBaseMs[k] * scale;
-        rightLines[k].capacityMs = rightBaseMs[k] * scale;
+        lineCapacityMs[(size_t) lane (0, (int) k)] = leftBaseMs[k] * scale;
+        lineCapacityMs[(size_t) lane (1, (int) k)] = rightBaseMs[k] * scale;
     }
     roomSizeScale = std::min (roomSizeScale, scale);
+    glideSettled = false;
+}
+
+void ReverbFDN8::setLength (double seconds)
+{
+    lengthMs = seconds * 1000.0;
+    glideSettled = false;
 }
 
 void ReverbFDN8::setRoomSize (double percent)
 {
     roomSizeScale = EngineLimits::sizeScale (std::clamp (percent, 0.0, roomSizeLimit));
+    glideSettled = false;
+}
+
+void ReverbFDN8::setRoomSizeSmoothing (double ms)
+{
+    sizeSmoother.setTime (ms);
+    glideSettled = false;
 }
 
 void ReverbFDN8::updateLines (double s, double lengthMsNow) noexcept
 {
-    for (size_t k = 0; k < 8; ++k)
+    shortestDelay = lineRing;
+    for (int side = 0; side < 2; ++side)
     {
-        leftLines[k].setDelayMs (leftBaseMs[k] * s);
-        rightLines[k].setDelayMs (rightBaseMs[k] * s);
-        if (lengthMsNow <= 0.0)
+        const auto& baseMs = side == 0 ? leftBaseMs : rightBaseMs;
+        auto& gains = side == 0 ? leftGains : rightGains;
+        for (size_t k = 0; k < 8; ++k)
         {
-            leftGains[k] = rightGains[k] = 0.0;
-        }
-        else
-        {
+            const auto l = (size_t) lane (side, (int) k);
+            lineDelayMs[l] = baseMs[k] * s;
+            lineDelay[l] = wholeAndFraction (lineDelayMs[l], sampleRate, lineSize[l], lineFrac[l]);
+            shortestDelay = std::min (shortestDelay, lineDelay[l]);
             // 0.001^x as exp (x ln 0.001): the same to rounding, at half a power's cost, and
             // this runs every sample while the size or length glides.
-            leftGains[k] = std::exp (EngineLimits::lnThousandth * (leftBaseMs[k] * s / lengthMsNow));
-            rightGains[k] = std::exp (EngineLimits::lnThousandth * (rightBaseMs[k] * s / lengthMsNow));
+            gains[k] = lengthMsNow <= 0.0 ? 0.0 : std::exp (EngineLimits::lnThousandth * (baseMs[k] * s / lengthMsNow));
+            // The matrices' 1 / sqrt (8) is taken into the gain.
+            feedback[2 * k + (size_t) side] = gains[k] / sqrtEight;
         }
     }
 }
 
-void ReverbFDN8::process (double& left, double& right)
+void ReverbFDN8::stepGlides() noexcept
 {
     if (sizeSmoother.step (roomSizeScale))
         updateLines (sizeSmoother.getCurrent(), lengthMs);
     else if (lengthSmoother.step (lengthMs))
         updateLines (roomSizeScale, lengthSmoother.getCurrent());
-
-    std::array<double, 8> a {}, b {};
-    for (size_t k = 0; k < 8; ++k)
-    {
-        a[k] = leftLines[k].read (leftLines[k].readIndex, left);
-        b[k] = rightLines[k].read (rightLines[k].readIndex, right);
-        a[k] = leftDetune[k].process (a[k]);
-        b[k] = rightDetune[k].process (b[k]);
-        a[k] = leftHighPass[k].process (leftLowPass[k].process (a[k]));
-        b[k] = rightHighPass[k].process (rightLowPass[k].process (b[k]));
-    }
-
-    std::array<double, 8> mL {}, mR {};
-    for (size_t k = 0; k < 8; ++k)
-    {
-        const bool even = (k & 1) == 0;
-        mL[k] = even ? a[k] : b[k];
-        mR[k] = even ? b[k] : a[k];
-    }
-    hadamard8 (mL);
-    hadamard8 (mR);
-
-    double sumL = 0.0, sumR = 0.0;
-    for (size_t j = 0; j < 8; ++j)
-    {
-        leftLines[j].write (leftGains[j] * mL[j] + left);
-        leftLines[j].advance();
-        rightLines[j].write (rightGains[j] * mR[j] + right);
-        rightLines[j].advance();
-        sumL += a[j];
-        sumR += b[j];
-    }
-    left = 0.2 * sumL;
-    right = 0.2 * sumR;
+    else
+        glideSettled = true; // both on their targets: further steps change nothing until a setter runs
 }
 
-void ReverbFDN8::setDampHi (double hertz)
+int ReverbFDN8::chunkLength (int remaining) const noexcept
 {
-    for (size_t k = 0; k < 8; ++k)
+    if (lineFresh < lineRing || detuneFresh < detuneRing)
+        return 0;
+    int length = std::min ({ maxChunk, remaining, shortestDelay, lineRing - lineWrite, detuneRing - detuneWrite });
+    for (size_t l = 0; l < (size_t) numLanes; ++l)
     {
-        leftLowPass[k].setFrequency (hertz);
-        rightLowPass[k].setFrequency (hertz);
+        int r = lineWrite - lineDelay[l];
+        if (r < 0)
+            r += lineRing;
+        length = std::min (length, lineRing - r);
+    }
+    return length;
+}
+
+void ReverbFDN8::processBlock (double* left, double* right, int numSamples) noexcept
+{
+    if (lineMemory.empty())
+    {
+        std::fill (left, left + numSamples, 0.0);
+        std::fill (right, right + numSamples, 0.0);
+        return;
+    }
+
+    for (int done = 0; done < numSamples;)
+    {
+        if (! glideSettled)
+            stepGlides();
+        const int length = glideSettled ? chunkLength (numSamples - done) : 0;
+        if (length > 0)
+        {
+            readLines (length);
+            detune<false> (length);
+        }
+        else
+        {
+            readLinesOneSample (left[done], right[done]);
+            if (detuneFresh < detuneRing)
+                detune<true> (1);
+            else
+                detune<false> (1);
+        }
+        const int n = std::max (length, 1);
+        dampMixAndWrite (left + done, right + done, n);
+        advance (n);
+        done += n;
     }
 }
 
-void ReverbFDN8::setDampLo (double hertz)
+// Every line's interpolated output for the stretch, written straight into its detune delay.
+// Each line is at least the stretch long, so it reads only samples from before the stretch.
+void ReverbFDN8::readLines (int length) noexcept
 {
-    for (size_t k = 0; k < 8; ++k)
+    for (size_t l = 0; l < (size_t) numLanes; ++l)
     {
-        leftHighPass[k].setFrequency (hertz);
-        rightHighPass[k].setFrequency (hertz);
+        int r = lineWrite - lineDelay[l];
+        if (r < 0)
+            r += lineRing;
+        const double* src = lineMemory.data() + l * (size_t) (lineRing + 1) + 1 + r;
+        double* dst = detuneMemory.data() + l * (size_t) (2 * detuneRing) + detuneWrite;
+        const double c1 = lineFrac[l];
+        const double c0 = 1.0 - c1;
+        for (int j = 0; j < length; ++j)
+        {
+            const double v = c0 * src[j] + c1 * src[j - 1];
+            dst[j] = v;
+            dst[j + detuneRing] = v;
+        }
     }
 }
 
-void ReverbFDN8::setDetuneDepth (double ms)
+// One sample of the line reads, with what the stretch cannot meet: a zero delay (which reads
+// the present input) and memory that predates the last clear (which reads as silence).
+void ReverbFDN8::readLinesOneSample (double left, double right) noexcept
 {
-    const double depth = EngineLimits::clampDetuneDepth (ms);
-    for (size_t k = 0; k < 8; ++k)
-        leftDetune[k].depthMs = rightDetune[k].depthMs = depth;
+    for (size_t l = 0; l < (size_t) numLanes; ++l)
+    {
+        const int di = lineDelay[l];
+        int r = lineWrite - di;
+        if (r < 0)
+            r += lineRing;
+        const double* src = lineMemory.data() + l * (size_t) (lineRing + 1) + 1 + r;
+        double s0 = di == 0 ? (l < 8 ? left : right) : src[0];
+        double s1 = src[-1];
+        if (lineFresh < lineRing)
+        {
+            if (di > lineFresh)
+                s0 = 0.0;
+            if (di + 1 > lineFresh)
+                s1 = 0.0;
+        }
+        const double v = (1.0 - lineFrac[l]) * s0 + lineFrac[l] * s1;
+        double* dst = detuneMemory.data() + l * (size_t) (2 * detuneRing) + detuneWrite;
+        dst[0] = v;
+        dst[detuneRing] = v;
+    }
 }
+
+// The eight read positions of the detune delays for one LFO phase: whole samples and fraction
+// of each delay, held to the memory's length. The phase is at most half a period, so one
+// step wraps every offset.
+void ReverbFDN8::detuneTaps (double p, int* whole, double* frac) const noexcept
+{
+    const double half = 0.5 * period;
+#if EMBERWICK_FDN8_SSE2
+    const double longest = (double) std::max (0, detuneSize - 1);
+    const __m128d halfV = _mm_set1_pd (half), periodV = _mm_set1_pd (period), zero = _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)), sign = _mm_set1_pd (-0.0);
+    const __m128 a1 = _mm_set1_ps (1.312236f), a2 = _mm_set1_ps (0.417698f), norm = _mm_set1_ps (0.96525097f);
+    for (size_t q = 0; q < 8; q += 4)
+    {
+        __m128d c[2];
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const __m128d x = _mm_add_pd (_mm_set1_pd (p), _mm_load_pd (phaseOffsets.data() + q + 2 * i));
+            c[i] = _mm_sub_pd (x, _mm_and_pd (_mm_cmpgt_pd (x, halfV), periodV));
+        }
+        // The parabolic sine in single precision, four phases at once.
+        const __m128 a = _mm_movelh_ps (_mm_cvtpd_ps (_mm_and_pd (c[0], magnitude)), _mm_cvtpd_ps (_mm_and_pd (c[1], magnitude)));
+        const __m128 sf = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a1, a), _mm_mul_ps (_mm_mul_ps (a2, a), a)), norm);
+        const __m128d sd[2] = { _mm_cvtps_pd (sf), _mm_cvtps_pd (_mm_movehl_ps (sf, sf)) };
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const __m128d s = _mm_xor_pd (sd[i], _mm_and_pd (_mm_cmplt_pd (c[i], zero), sign));
+            __m128d d = _mm_mul_pd (_mm_add_pd (s, _mm_set1_pd (1.0)), _mm_set1_pd (0.5));
+            d = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (d, _mm_set1_pd (detuneDepthMs)), _mm_set1_pd (0.001)), _mm_set1_pd (sampleRate));
+            d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, zero)), _mm_set1_pd (longest));
+            const __m128i di = _mm_cvttpd_epi32 (d);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (whole + q + 2 * i), di);
+            _mm_storeu_pd (frac + q + 2 * i, _mm_sub_pd (d, _mm_cvtepi32_pd (di)));
+        }
+    }
+#else
+    for (size_t k = 0; k < 8; ++k)
+    {
+        double c = p + phaseOffsets[k];
+        if (c > half)
+            c -= period;
+        const double s = (double) Detune::approximateSine (c);
+        whole[k] = wholeAndFraction ((s + 1.0) * 0.5 * detuneDepthMs, sampleRate, detuneSize, frac[k]);
+    }
+#endif
+}
+
+// The detune delays over the stretch, whose inputs are already in their memories. Left and
+// right line k share LFO offset, depth and memory length, hence one read position.
+template <bool partlyCleared>
+void ReverbFDN8::detune (int length) noexcept
+{
+    const double half = 0.5 * period;
+    const size_t stride = (size_t) (2 * detuneRing);
+    const double* const memory = detuneMemory.data();
+    for (int j = 0; j < length; ++j)
+    {
+        const double p = phase;
+        phase += phaseIncrement;
+        while (phase > half)
+            phase -= period;
+
+        alignas (16) int whole[8];
+        alignas (16) double frac[8];
+        detuneTaps (p, whole, frac);
+
+        const int fresh = partlyCleared ? std::min (detuneRing, detuneFresh + j) : detuneRing;
+        const int base = detuneRing + detuneWrite + j;
+        double* out = scratch.data() + (size_t) (j * numLanes);
+        for (size_t k = 0; k < 8; ++k)
+        {
+            // Pair k of the mixing order holds left and right line k, swapped for odd k.
+            const double* first = memory + (size_t) lane ((int) (k & 1), (int) k) * stride + (base - whole[k]);
+            const double* second = memory + (size_t) lane (1 - (int) (k & 1), (int) k) * stride + (base - whole[k]);
+            Pair s0 = Pair::of (first[0], second[0]);
+            Pair s1 = Pair::of (first[-1], second[-1]);
+            if (partlyCleared)
+            {
+                if (whole[k] > fresh)
+                    s0 = Pair::both (0.0);
+                if (whole[k] + 1 > fresh)
+                    s1 = Pair::both (0.0);
+            }
+            const Pair f = Pair::both (frac[k]);
+            (Pair::both (1.0 - frac[k]) * s0 + f * s1).store (out + 2 * k);
+        }
+    }
+}
+
+// Damping, the two Hadamard products (as a fast Walsh-Hadamard transform in Sylvester order,
+// both sides at once), the writes into the lines and the outputs, one sample after another.
+void ReverbFDN8::dampMixAndWrite (double* left, double* right, int length) noexcept
+{
+    const Pair lb0 = Pair::both (lowPass.b0), lb1 = Pair::both (lowPass.b1), la1 = Pair::both (lowPass.a1);
+    const Pair hb0 = Pair::both (highPass.b0), hb1 = Pair::both (highPass.b1), ha1 = Pair::both (highPass.a1);
+    const Pair fifth = Pair::both (0.2);
+    Pair x1[8], y1[8], z1[8], gain[8];
+    for (size_t m = 0; m < 8; ++m)
+    {
+        x1[m] = Pair::load (lowPassIn.data() + 2 * m);
+        y1[m] = Pair::load (lowPassOut.data() + 2 * m);
+        z1[m] = Pair::load (highPassOut.data() + 2 * m);
+        gain[m] = Pair::load (feedback.data() + 2 * m);
+    }
+    const size_t stride = (size_t) (lineRing + 1);
+    double* const lines = lineMemory.data() + 1 + lineWrite;
+
+    for (int j = 0; j < length; ++j)
+    {
+        const double* in = scratch.data() + (size_t) (j * numLanes);
+        Pair u[8];
+        for (size_t m = 0; m < 8; ++m)
+        {
+            const Pair x = Pair::load (in + 2 * m);
+            const Pair y = lb0 * x + lb1 * x1[m] - la1 * y1[m];
+            const Pair z = hb0 * y + hb1 * y1[m] - ha1 * z1[m];
+            x1[m] = x;
+            y1[m] = y;
+            z1[m] = z;
+            u[m] = z;
+        }
+
+        // Each side's output is the sum of its own lines in line order; odd pairs hold the
+        // sides the other way round.
+        const Pair sum = Pair::both (0.0) + u[0] + u[1].swapped() + u[2] + u[3].swapped() + u[4] + u[5].swapped() + u[6]
+                         + u[7].swapped();
+
+        const auto butterfly = [] (Pair& a, Pair& b) noexcept {
+            const Pair s = a + b;
+            b = a - b;
+            a = s;
+        };
+        butterfly (u[0], u[1]);
+        butterfly (u[2], u[3]);
+        butterfly (u[4], u[5]);
+        butterfly (u[6], u[7]);
+        butterfly (u[0], u[2]);
+        butterfly (u[1], u[3]);
+        butterfly (u[4], u[6]);
+        butterfly (u[5], u[7]);
+        butterfly (u[0], u[4]);
+        butterfly (u[1], u[5]);
+        butterfly (u[2], u[6]);
+        butterfly (u[3], u[7]);
+
+        const Pair input = Pair::of (left[j], right[j]);
+        double* toLeft = lines + j;
+        double* toRight = toLeft + 8 * stride;
+        for (size_t m = 0; m < 8; ++m, toLeft += stride, toRight += stride)
+        {
+            const Pair v = gain[m] * u[m] + input;
+            *toLeft = v.lo();
+            *toRight = v.hi();
+        }
+
+        const Pair out = fifth * sum;
+        left[j] = out.lo();
+        right[j] = out.hi();
+    }
+
+    for (size_t m = 0; m < 8; ++m)
+    {
+        x1[m].store (lowPassIn.data() + 2 * m);
+        y1[m].store (lowPassOut.data() + 2 * m);
+        z1[m].store (highPassOut.data() + 2 * m);
+    }
+}
+
+void ReverbFDN8::advance (int length) noexcept
+{
+    lineWrite += length;
+    if (lineWrite >= lineRing)
+    {
+        // The last slot was written: its copy in front of each ring follows.
+        for (size_t l = 0; l < (size_t) numLanes; ++l)
+        {
+            double* base = lineMemory.data() + l * (size_t) (lineRing + 1) + 1;
+            base[-1] = base[lineRing - 1];
+        }
+        lineWrite = 0;
+    }
+    lineFresh = std::min (lineRing, lineFresh + length);
+    detuneWrite += length;
+    if (detuneWrite >= detuneRing)
+        detuneWrite = 0;
+    detuneFresh = std::min (detuneRing, detuneFresh + length);
+}
+
+void ReverbFDN8::setDampHi (double hertz) { lowPass.setFrequency (hertz); }
+
+void ReverbFDN8::setDampLo (double hertz) { highPass.setFrequency (hertz); }
+
+void ReverbFDN8::setDetuneDepth (double ms) { detuneDepthMs = EngineLimits::clampDetuneDepth (ms); }
 
 void ReverbFDN8::setDetuneSpeed (double hertz)
 {
-    for (size_t k = 0; k < 8; ++k)
-    {
-        leftDetune[k].lfo.setFrequency (hertz);
-        rightDetune[k].lfo.setFrequency (hertz);
-    }
+    lfoFrequency = hertz;
+    phaseIncrement = lfoFrequency / lfoSampleRate * period;
 }
 
 void ReverbFDN8::clearTail() noexcept
 {
-    for (size_t k = 0; k < 8; ++k)
-    {
-        leftLines[k].clearMemory();
-        rightLines[k].clearMemory();
-        leftDetune[k].clear();
-        rightDetune[k].clear();
-        for (auto* f : { &leftLowPass[k], &rightLowPass[k], &leftHighPass[k], &rightHighPass[k] })
-            f->reset();
-    }
+    lineFresh = 0;
+    detuneFresh = 0;
+    lowPassIn.fill (0.0);
+    lowPassOut.fill (0.0);
+    highPassOut.fill (0.0);
     sizeSmoother.restartFrom (0.0);
+    glideSettled = false;
 }
 } // namespace RuduzAvo::ReverbAlgo2
