@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 // EMBERWICK_FDN8_SCALAR builds the plain form of the same arithmetic.
 #if ! defined(EMBERWICK_FDN8_SCALAR) && (defined(__SSE2__) || defined(_M_X64))
@@ -23,13 +24,15 @@ struct Pair
 {
 #if EMBERWICK_FDN8_SSE2
     __m128d v;
-    static Pair load (const double* p) noexcept { return { _mm_load_pd (p) }; }
+    static Pair load (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
     static Pair both (double x) noexcept { return { _mm_set1_pd (x) }; }
     static Pair of (double lo, double hi) noexcept { return { _mm_set_pd (hi, lo) }; }
-    void store (double* p) const noexcept { _mm_store_pd (p, v); }
+    void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
     double lo() const noexcept { return _mm_cvtsd_f64 (v); }
     double hi() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
     Pair swapped() const noexcept { return { _mm_shuffle_pd (v, v, 1) }; }
+    static Pair lows (Pair a, Pair b) noexcept { return { _mm_unpacklo_pd (a.v, b.v) }; }
+    static Pair highs (Pair a, Pair b) noexcept { return { _mm_unpackhi_pd (a.v, b.v) }; }
     friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
     friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
@@ -42,6 +45,8 @@ struct Pair
     double lo() const noexcept { return l; }
     double hi() const noexcept { return h; }
     Pair swapped() const noexcept { return { h, l }; }
+    static Pair lows (Pair a, Pair b) noexcept { return { a.l, b.l }; }
+    static Pair highs (Pair a, Pair b) noexcept { return { a.h, b.h }; }
     friend Pair operator+ (Pair a, Pair b) noexcept { return { a.l + b.l, a.h + b.h }; }
     friend Pair operator- (Pair a, Pair b) noexcept { return { a.l - b.l, a.h - b.h }; }
     friend Pair operator* (Pair a, Pair b) noexcept { return { a.l * b.l, a.h * b.h }; }
@@ -52,6 +57,9 @@ struct Pair
 // input of the left matrix and of the right one. The left matrix hears the even left lines and
 // the odd right lines, the right matrix the rest.
 constexpr int mixSlot (int side, int k) noexcept { return 2 * k + (side ^ (k & 1)); }
+
+// The side whose line k comes first in its pair.
+constexpr int firstSide (int k) noexcept { return k & 1; }
 
 // The read-position rule of the delay lines: whole samples and fraction of a delay, held to
 // the memory's length.
@@ -103,7 +111,7 @@ void ReverbFDN8::init (double rate)
 
     detuneSize = std::max (2, (int) (rate * EngineLimits::maxDetuneDepthMs * 0.001) + 2);
     detuneRing = detuneSize + maxChunk;
-    detuneMemory.assign ((size_t) (numLanes * 2 * detuneRing), 0.0);
+    detuneMemory.assign ((size_t) (numLanes * 2 * detuneRing), 0.0); // 8 pairs of lanes, twice over
     detuneWrite = 0;
     detuneFresh = detuneRing;
 
@@ -224,7 +232,8 @@ void ReverbFDN8::processBlock (double* left, double* right, int numSamples) noex
                 detune<false> (1);
         }
         const int n = std::max (length, 1);
-        dampMixAndWrite (left + done, right + done, n);
+        damp (n);
+        mixAndWrite (left + done, right + done, n);
         advance (n);
         done += n;
     }
@@ -232,22 +241,46 @@ void ReverbFDN8::processBlock (double* left, double* right, int numSamples) noex
 
 // Every line's interpolated output for the stretch, written straight into its detune delay.
 // Each line is at least the stretch long, so it reads only samples from before the stretch.
+// (Members are copied to locals: the vector stores may alias anything.)
 void ReverbFDN8::readLines (int length) noexcept
 {
-    for (size_t l = 0; l < (size_t) numLanes; ++l)
+    const size_t copy = (size_t) (2 * detuneRing);
+    double* const pairs = detunePair (0, detuneWrite);
+    const double* const lines = lineMemory.data() + 1;
+    const size_t lineStride = (size_t) (lineRing + 1);
+    for (int k = 0; k < 8; ++k)
     {
-        int r = lineWrite - lineDelay[l];
-        if (r < 0)
-            r += lineRing;
-        const double* src = lineMemory.data() + l * (size_t) (lineRing + 1) + 1 + r;
-        double* dst = detuneMemory.data() + l * (size_t) (2 * detuneRing) + detuneWrite;
-        const double c1 = lineFrac[l];
-        const double c0 = 1.0 - c1;
-        for (int j = 0; j < length; ++j)
+        const double* src[2];
+        Pair w0[2], w1[2];
+        for (int i = 0; i < 2; ++i)
         {
-            const double v = c0 * src[j] + c1 * src[j - 1];
-            dst[j] = v;
-            dst[j + detuneRing] = v;
+            const auto l = (size_t) lane (i ^ firstSide (k), k);
+            int r = lineWrite - lineDelay[l];
+            if (r < 0)
+                r += lineRing;
+            src[i] = lines + l * lineStride + (size_t) r;
+            w1[i] = Pair::both (lineFrac[l]);
+            w0[i] = Pair::both (1.0 - lineFrac[l]);
+        }
+        double* dst = pairs + (size_t) k * 2 * copy;
+        int j = 0;
+        for (; j + 1 < length; j += 2, dst += 4)
+        {
+            // Two samples of each of the two lines, then paired up.
+            const Pair a = w0[0] * Pair::load (src[0] + j) + w1[0] * Pair::load (src[0] + j - 1);
+            const Pair b = w0[1] * Pair::load (src[1] + j) + w1[1] * Pair::load (src[1] + j - 1);
+            const Pair p0 = Pair::lows (a, b), p1 = Pair::highs (a, b);
+            p0.store (dst);
+            p1.store (dst + 2);
+            p0.store (dst + copy);
+            p1.store (dst + copy + 2);
+        }
+        if (j < length)
+        {
+            const Pair v = Pair::lows (w0[0], w0[1]) * Pair::of (src[0][j], src[1][j])
+                           + Pair::lows (w1[0], w1[1]) * Pair::of (src[0][j - 1], src[1][j - 1]);
+            v.store (dst);
+            v.store (dst + copy);
         }
     }
 }
@@ -256,104 +289,120 @@ void ReverbFDN8::readLines (int length) noexcept
 // the present input) and memory that predates the last clear (which reads as silence).
 void ReverbFDN8::readLinesOneSample (double left, double right) noexcept
 {
-    for (size_t l = 0; l < (size_t) numLanes; ++l)
+    for (int k = 0; k < 8; ++k)
     {
-        const int di = lineDelay[l];
-        int r = lineWrite - di;
-        if (r < 0)
-            r += lineRing;
-        const double* src = lineMemory.data() + l * (size_t) (lineRing + 1) + 1 + r;
-        double s0 = di == 0 ? (l < 8 ? left : right) : src[0];
-        double s1 = src[-1];
-        if (lineFresh < lineRing)
+        double* dst = detunePair (k, detuneWrite);
+        for (int i = 0; i < 2; ++i)
         {
-            if (di > lineFresh)
-                s0 = 0.0;
-            if (di + 1 > lineFresh)
-                s1 = 0.0;
+            const int side = i ^ firstSide (k);
+            const auto l = (size_t) lane (side, k);
+            const int di = lineDelay[l];
+            int r = lineWrite - di;
+            if (r < 0)
+                r += lineRing;
+            const double* src = lineMemory.data() + l * (size_t) (lineRing + 1) + 1 + r;
+            double s0 = di == 0 ? (side == 0 ? left : right) : src[0];
+            double s1 = src[-1];
+            if (lineFresh < lineRing)
+            {
+                if (di > lineFresh)
+                    s0 = 0.0;
+                if (di + 1 > lineFresh)
+                    s1 = 0.0;
+            }
+            dst[i] = dst[i + 2 * detuneRing] = (1.0 - lineFrac[l]) * s0 + lineFrac[l] * s1;
         }
-        const double v = (1.0 - lineFrac[l]) * s0 + lineFrac[l] * s1;
-        double* dst = detuneMemory.data() + l * (size_t) (2 * detuneRing) + detuneWrite;
-        dst[0] = v;
-        dst[detuneRing] = v;
     }
 }
 
-// The eight read positions of the detune delays for one LFO phase: whole samples and fraction
-// of each delay, held to the memory's length. The phase is at most half a period, so one
-// step wraps every offset.
-void ReverbFDN8::detuneTaps (double p, int* whole, double* frac) const noexcept
+// The eight read positions of the detune delays for each of count LFO phases: whole samples
+// and fraction of each delay, held to the memory's length, eight per phase. The phases are at
+// most half a period, so one step wraps every offset.
+void ReverbFDN8::detuneTaps (const double* phases, int count, int* whole, double* frac) const noexcept
 {
     const double half = 0.5 * period;
 #if EMBERWICK_FDN8_SSE2
-    const double longest = (double) std::max (0, detuneSize - 1);
     const __m128d halfV = _mm_set1_pd (half), periodV = _mm_set1_pd (period), zero = _mm_setzero_pd();
     const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)), sign = _mm_set1_pd (-0.0);
     const __m128 a1 = _mm_set1_ps (1.312236f), a2 = _mm_set1_ps (0.417698f), norm = _mm_set1_ps (0.96525097f);
-    for (size_t q = 0; q < 8; q += 4)
+    const __m128d one = _mm_set1_pd (1.0), halfOne = _mm_set1_pd (0.5), depth = _mm_set1_pd (detuneDepthMs);
+    const __m128d milli = _mm_set1_pd (0.001), rate = _mm_set1_pd (sampleRate);
+    const __m128d longest = _mm_set1_pd ((double) std::max (0, detuneSize - 1));
+    __m128d offsets[4];
+    for (size_t i = 0; i < 4; ++i)
+        offsets[i] = _mm_load_pd (phaseOffsets.data() + 2 * i);
+
+    for (int j = 0; j < count; ++j, whole += 8, frac += 8)
     {
-        __m128d c[2];
-        for (size_t i = 0; i < 2; ++i)
+        const __m128d p = _mm_set1_pd (phases[j]);
+        for (size_t q = 0; q < 4; q += 2)
         {
-            const __m128d x = _mm_add_pd (_mm_set1_pd (p), _mm_load_pd (phaseOffsets.data() + q + 2 * i));
-            c[i] = _mm_sub_pd (x, _mm_and_pd (_mm_cmpgt_pd (x, halfV), periodV));
-        }
-        // The parabolic sine in single precision, four phases at once.
-        const __m128 a = _mm_movelh_ps (_mm_cvtpd_ps (_mm_and_pd (c[0], magnitude)), _mm_cvtpd_ps (_mm_and_pd (c[1], magnitude)));
-        const __m128 sf = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a1, a), _mm_mul_ps (_mm_mul_ps (a2, a), a)), norm);
-        const __m128d sd[2] = { _mm_cvtps_pd (sf), _mm_cvtps_pd (_mm_movehl_ps (sf, sf)) };
-        for (size_t i = 0; i < 2; ++i)
-        {
-            const __m128d s = _mm_xor_pd (sd[i], _mm_and_pd (_mm_cmplt_pd (c[i], zero), sign));
-            __m128d d = _mm_mul_pd (_mm_add_pd (s, _mm_set1_pd (1.0)), _mm_set1_pd (0.5));
-            d = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (d, _mm_set1_pd (detuneDepthMs)), _mm_set1_pd (0.001)), _mm_set1_pd (sampleRate));
-            d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, zero)), _mm_set1_pd (longest));
-            const __m128i di = _mm_cvttpd_epi32 (d);
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (whole + q + 2 * i), di);
-            _mm_storeu_pd (frac + q + 2 * i, _mm_sub_pd (d, _mm_cvtepi32_pd (di)));
+            __m128d c[2];
+            for (size_t i = 0; i < 2; ++i)
+            {
+                const __m128d x = _mm_add_pd (p, offsets[q + i]);
+                c[i] = _mm_sub_pd (x, _mm_and_pd (_mm_cmpgt_pd (x, halfV), periodV));
+            }
+            // The parabolic sine in single precision, four phases at once.
+            const __m128 a = _mm_movelh_ps (_mm_cvtpd_ps (_mm_and_pd (c[0], magnitude)), _mm_cvtpd_ps (_mm_and_pd (c[1], magnitude)));
+            const __m128 sf = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a1, a), _mm_mul_ps (_mm_mul_ps (a2, a), a)), norm);
+            const __m128d sd[2] = { _mm_cvtps_pd (sf), _mm_cvtps_pd (_mm_movehl_ps (sf, sf)) };
+            for (size_t i = 0; i < 2; ++i)
+            {
+                const __m128d s = _mm_xor_pd (sd[i], _mm_and_pd (_mm_cmplt_pd (c[i], zero), sign));
+                __m128d d = _mm_mul_pd (_mm_add_pd (s, one), halfOne);
+                d = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (d, depth), milli), rate);
+                d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, zero)), longest);
+                const __m128i di = _mm_cvttpd_epi32 (d);
+                const size_t at = 2 * (q + i);
+                _mm_storel_epi64 (reinterpret_cast<__m128i*> (whole + at), di);
+                _mm_store_pd (frac + at, _mm_sub_pd (d, _mm_cvtepi32_pd (di)));
+            }
         }
     }
 #else
-    for (size_t k = 0; k < 8; ++k)
-    {
-        double c = p + phaseOffsets[k];
-        if (c > half)
-            c -= period;
-        const double s = (double) Detune::approximateSine (c);
-        whole[k] = wholeAndFraction ((s + 1.0) * 0.5 * detuneDepthMs, sampleRate, detuneSize, frac[k]);
-    }
+    for (int j = 0; j < count; ++j, whole += 8, frac += 8)
+        for (size_t k = 0; k < 8; ++k)
+        {
+            double c = phases[j] + phaseOffsets[k];
+            if (c > half)
+                c -= period;
+            const double s = (double) Detune::approximateSine (c);
+            whole[k] = wholeAndFraction ((s + 1.0) * 0.5 * detuneDepthMs, sampleRate, detuneSize, frac[k]);
+        }
 #endif
 }
 
 // The detune delays over the stretch, whose inputs are already in their memories. Left and
-// right line k share LFO offset, depth and memory length, hence one read position.
+// right line k share LFO offset, depth and memory length, hence one read position, and their
+// memories are interleaved in mixing order.
 template <bool partlyCleared>
 void ReverbFDN8::detune (int length) noexcept
 {
     const double half = 0.5 * period;
-    const size_t stride = (size_t) (2 * detuneRing);
-    const double* const memory = detuneMemory.data();
-    for (int j = 0; j < length; ++j)
+    for (size_t j = 0; j < (size_t) length; ++j)
     {
-        const double p = phase;
+        tapPhase[j] = phase;
         phase += phaseIncrement;
         while (phase > half)
             phase -= period;
+    }
+    detuneTaps (tapPhase.data(), length, tapWhole.data(), tapFrac.data());
 
-        alignas (16) int whole[8];
-        alignas (16) double frac[8];
-        detuneTaps (p, whole, frac);
-
-        const int fresh = partlyCleared ? std::min (detuneRing, detuneFresh + j) : detuneRing;
-        const int base = detuneRing + detuneWrite + j;
+    const double* const pairs = detunePair (0, detuneRing + detuneWrite);
+    const std::ptrdiff_t pairStride = 4 * (std::ptrdiff_t) detuneRing;
+    const int ring = detuneRing, freshBefore = detuneFresh;
+    for (int j = 0; j < length; ++j)
+    {
+        const int* whole = tapWhole.data() + 8 * j;
+        const double* frac = tapFrac.data() + 8 * j;
+        const int fresh = partlyCleared ? std::min (ring, freshBefore + j) : ring;
         double* out = scratch.data() + (size_t) (j * numLanes);
-        for (size_t k = 0; k < 8; ++k)
+        for (int k = 0; k < 8; ++k)
         {
-            // Pair k of the mixing order holds left and right line k, swapped for odd k.
-            const double* first = memory + (size_t) lane ((int) (k & 1), (int) k) * stride + (base - whole[k]);
-            const double* second = memory + (size_t) lane (1 - (int) (k & 1), (int) k) * stride + (base - whole[k]);
-            Pair s0 = Pair::of (first[0], second[0]);
-            Pair s1 = Pair::of (first[-1], second[-1]);
+            const double* p = pairs + k * pairStride + 2 * (std::ptrdiff_t) (j - whole[k]);
+            Pair s0 = Pair::load (p);
+            Pair s1 = Pair::load (p - 2);
             if (partlyCleared)
             {
                 if (whole[k] > fresh)
@@ -361,27 +410,53 @@ void ReverbFDN8::detune (int length) noexcept
                 if (whole[k] + 1 > fresh)
                     s1 = Pair::both (0.0);
             }
-            const Pair f = Pair::both (frac[k]);
-            (Pair::both (1.0 - frac[k]) * s0 + f * s1).store (out + 2 * k);
+            (Pair::both (1.0 - frac[k]) * s0 + Pair::both (frac[k]) * s1).store (out + 2 * k);
         }
     }
 }
 
-// Damping, the two Hadamard products (as a fast Walsh-Hadamard transform in Sylvester order,
-// both sides at once), the writes into the lines and the outputs, one sample after another.
-void ReverbFDN8::dampMixAndWrite (double* left, double* right, int length) noexcept
+// The damping of the stretch, in place: low-pass then high-pass per lane, two pairs of lanes
+// at a time so that two recursions overlap.
+void ReverbFDN8::damp (int length) noexcept
 {
     const Pair lb0 = Pair::both (lowPass.b0), lb1 = Pair::both (lowPass.b1), la1 = Pair::both (lowPass.a1);
     const Pair hb0 = Pair::both (highPass.b0), hb1 = Pair::both (highPass.b1), ha1 = Pair::both (highPass.a1);
-    const Pair fifth = Pair::both (0.2);
-    Pair x1[8], y1[8], z1[8], gain[8];
-    for (size_t m = 0; m < 8; ++m)
+    for (size_t m = 0; m < 8; m += 2)
     {
-        x1[m] = Pair::load (lowPassIn.data() + 2 * m);
-        y1[m] = Pair::load (lowPassOut.data() + 2 * m);
-        z1[m] = Pair::load (highPassOut.data() + 2 * m);
-        gain[m] = Pair::load (feedback.data() + 2 * m);
+        Pair x1[2], y1[2], z1[2];
+        for (size_t i = 0; i < 2; ++i)
+        {
+            x1[i] = Pair::load (lowPassIn.data() + 2 * (m + i));
+            y1[i] = Pair::load (lowPassOut.data() + 2 * (m + i));
+            z1[i] = Pair::load (highPassOut.data() + 2 * (m + i));
+        }
+        double* v = scratch.data() + 2 * m;
+        for (int j = 0; j < length; ++j, v += numLanes)
+            for (size_t i = 0; i < 2; ++i)
+            {
+                // The high-pass's last input is the low-pass's last output.
+                const Pair x = Pair::load (v + 2 * i);
+                const Pair y = lb0 * x + lb1 * x1[i] - la1 * y1[i];
+                const Pair z = hb0 * y + hb1 * y1[i] - ha1 * z1[i];
+                x1[i] = x;
+                y1[i] = y;
+                z1[i] = z;
+                z.store (v + 2 * i);
+            }
+        for (size_t i = 0; i < 2; ++i)
+        {
+            x1[i].store (lowPassIn.data() + 2 * (m + i));
+            y1[i].store (lowPassOut.data() + 2 * (m + i));
+            z1[i].store (highPassOut.data() + 2 * (m + i));
+        }
     }
+}
+
+// The two Hadamard products (as a fast Walsh-Hadamard transform in Sylvester order, both sides
+// at once), the writes into the lines and the outputs, one sample after another.
+void ReverbFDN8::mixAndWrite (double* left, double* right, int length) noexcept
+{
+    const Pair fifth = Pair::both (0.2);
     const size_t stride = (size_t) (lineRing + 1);
     double* const lines = lineMemory.data() + 1 + lineWrite;
 
@@ -390,15 +465,7 @@ void ReverbFDN8::dampMixAndWrite (double* left, double* right, int length) noexc
         const double* in = scratch.data() + (size_t) (j * numLanes);
         Pair u[8];
         for (size_t m = 0; m < 8; ++m)
-        {
-            const Pair x = Pair::load (in + 2 * m);
-            const Pair y = lb0 * x + lb1 * x1[m] - la1 * y1[m];
-            const Pair z = hb0 * y + hb1 * y1[m] - ha1 * z1[m];
-            x1[m] = x;
-            y1[m] = y;
-            z1[m] = z;
-            u[m] = z;
-        }
+            u[m] = Pair::load (in + 2 * m);
 
         // Each side's output is the sum of its own lines in line order; odd pairs hold the
         // sides the other way round.
@@ -428,7 +495,7 @@ void ReverbFDN8::dampMixAndWrite (double* left, double* right, int length) noexc
         double* toRight = toLeft + 8 * stride;
         for (size_t m = 0; m < 8; ++m, toLeft += stride, toRight += stride)
         {
-            const Pair v = gain[m] * u[m] + input;
+            const Pair v = Pair::load (feedback.data() + 2 * m) * u[m] + input;
             *toLeft = v.lo();
             *toRight = v.hi();
         }
@@ -436,13 +503,6 @@ void ReverbFDN8::dampMixAndWrite (double* left, double* right, int length) noexc
         const Pair out = fifth * sum;
         left[j] = out.lo();
         right[j] = out.hi();
-    }
-
-    for (size_t m = 0; m < 8; ++m)
-    {
-        x1[m].store (lowPassIn.data() + 2 * m);
-        y1[m].store (lowPassOut.data() + 2 * m);
-        z1[m].store (highPassOut.data() + 2 * m);
     }
 }
 

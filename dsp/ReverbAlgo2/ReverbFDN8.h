@@ -72,11 +72,13 @@ private:
     int chunkLength (int remaining) const noexcept;
     void readLines (int length) noexcept;
     void readLinesOneSample (double left, double right) noexcept;
-    void detuneTaps (double phase, int* whole, double* frac) const noexcept;
+    void detuneTaps (const double* phases, int count, int* whole, double* frac) const noexcept;
     template <bool partlyCleared>
     void detune (int length) noexcept;
-    void dampMixAndWrite (double* left, double* right, int length) noexcept;
+    void damp (int length) noexcept;
+    void mixAndWrite (double* left, double* right, int length) noexcept;
     void advance (int length) noexcept;
+    double* detunePair (int k, int slot) noexcept { return detuneMemory.data() + (size_t) (4 * k * detuneRing + 2 * slot); }
 
     double sampleRate = 44100.0;
 
@@ -96,7 +98,8 @@ private:
     int shortestDelay = 0;
     bool glideSettled = false;
 
-    // The detune delays: a ring per lane stored twice over, so any read is contiguous.
+    // The detune delays: a ring per lane stored twice over, so any read is contiguous, and left
+    // and right line k side by side in mixing order.
     std::vector<double> detuneMemory;
     int detuneRing = 0;
     int detuneSize = 0;
@@ -113,12 +116,17 @@ private:
     alignas (16) std::array<double, 8> phaseOffsets {};
 
     // The damping: one set of coefficients for the sixteen low-passes and one for the sixteen
-    // high-passes; the states are kept per lane in mixing order (see dampMixAndWrite).
+    // high-passes; the states are kept per lane in mixing order (see mixAndWrite).
     ReverbAlgo::OnePoleFilter lowPass { ReverbAlgo::OnePoleFilter::Kind::lowPass, 1000.0 };
     ReverbAlgo::OnePoleFilter highPass { ReverbAlgo::OnePoleFilter::Kind::highPass, 20.0 };
     alignas (16) std::array<double, numLanes> lowPassIn {};
     alignas (16) std::array<double, numLanes> lowPassOut {}; // also the high-pass's last input
     alignas (16) std::array<double, numLanes> highPassOut {};
+
+    // The LFO phases and detune taps of the present stretch, eight taps per sample.
+    alignas (16) std::array<double, (size_t) maxChunk> tapPhase {};
+    alignas (16) std::array<int, (size_t) (maxChunk * 8)> tapWhole {};
+    alignas (16) std::array<double, (size_t) (maxChunk * 8)> tapFrac {};
 
     // Detuned line outputs of the present stretch, numLanes per sample in mixing order.
     alignas (16) std::array<double, (size_t) (maxChunk * numLanes)> scratch {};
