@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 // EMBERWICK_FDN8_SCALAR builds the plain form of the same arithmetic.
 #if ! defined(EMBERWICK_FDN8_SCALAR) && (defined(__SSE2__) || defined(_M_X64))
@@ -75,6 +76,31 @@ inline int wholeAndFraction (double delayMs, double rate, int size, double& frac
     frac = d - di;
     return di;
 }
+
+#if EMBERWICK_FDN8_SSE2
+// e^x for two values at once, to within a unit or two in the last place of std::exp: x = n ln 2
+// + r with ln 2 in two parts (so n ln 2 is exact), e^r by its Taylor series to the 13th power
+// (|r| <= ln 2 / 2), 2^n put into the exponent. Below -708 (where std::exp leaves the normal
+// range) the result is 0.
+inline __m128d expPair (__m128d x) noexcept
+{
+    const __m128d fx = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634)), _mm_set1_pd (0.5));
+    __m128d n = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (fx));
+    n = _mm_sub_pd (n, _mm_and_pd (_mm_cmpgt_pd (n, fx), _mm_set1_pd (1.0))); // floor
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (6.93145751953125e-1))),
+                                  _mm_mul_pd (n, _mm_set1_pd (1.42860682030941723212e-6)));
+    static constexpr double inverseFactorials[] = { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
+                                                    1.0 / 362880.0,     1.0 / 40320.0,     1.0 / 5040.0,      1.0 / 720.0,
+                                                    1.0 / 120.0,        1.0 / 24.0,        1.0 / 6.0,         0.5,
+                                                    1.0,                1.0 };
+    __m128d p = _mm_set1_pd (inverseFactorials[0]);
+    for (size_t i = 1; i < std::size (inverseFactorials); ++i)
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (inverseFactorials[i]));
+    const __m128i biased = _mm_add_epi32 (_mm_cvttpd_epi32 (n), _mm_set1_epi32 (1023));
+    const __m128d twoToN = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
+    return _mm_andnot_pd (_mm_cmplt_pd (x, _mm_set1_pd (-708.0)), _mm_mul_pd (p, twoToN));
+}
+#endif
 } // namespace
 
 ReverbFDN8::ReverbFDN8()
@@ -96,6 +122,7 @@ void ReverbFDN8::init (double rate)
     for (size_t l = 0; l < (size_t) numLanes; ++l)
     {
         lineSize[l] = std::max (2, (int) (rate * lineCapacityMs[l] * 0.001) + 2);
+        lineLongest[l] = (double) (lineSize[l] - 1);
         longest = std::max (longest, lineSize[l]);
     }
     lineRing = longest + maxChunk;
@@ -157,25 +184,74 @@ void ReverbFDN8::setRoomSizeSmoothing (double ms)
     glideSettled = false;
 }
 
+void ReverbFDN8::loopGains (const double* exponents, double* gains, int count) noexcept
+{
+#if EMBERWICK_FDN8_SSE2
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+        _mm_storeu_pd (gains + i, expPair (_mm_loadu_pd (exponents + i)));
+    if (i < count)
+        gains[i] = _mm_cvtsd_f64 (expPair (_mm_set1_pd (exponents[i])));
+#else
+    for (int i = 0; i < count; ++i)
+        gains[i] = std::exp (exponents[i]);
+#endif
+}
+
 void ReverbFDN8::updateLines (double s, double lengthMsNow) noexcept
 {
-    shortestDelay = lineRing;
     for (int side = 0; side < 2; ++side)
     {
         const auto& baseMs = side == 0 ? leftBaseMs : rightBaseMs;
-        auto& gains = side == 0 ? leftGains : rightGains;
+        const auto first = (size_t) lane (side, 0);
+#if EMBERWICK_FDN8_SSE2
+        // The read-position rule, two lines at a time.
+        const __m128d scale = _mm_set1_pd (s), milli = _mm_set1_pd (0.001), rate = _mm_set1_pd (sampleRate);
+        for (size_t k = 0; k < 8; k += 2)
+        {
+            const size_t l = first + k;
+            const __m128d ms = _mm_mul_pd (_mm_loadu_pd (baseMs.data() + k), scale);
+            _mm_storeu_pd (lineDelayMs.data() + l, ms);
+            __m128d d = _mm_mul_pd (_mm_mul_pd (ms, milli), rate);
+            d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, _mm_setzero_pd())), _mm_loadu_pd (lineLongest.data() + l));
+            const __m128i di = _mm_cvttpd_epi32 (d);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (lineDelay.data() + l), di);
+            _mm_storeu_pd (lineFrac.data() + l, _mm_sub_pd (d, _mm_cvtepi32_pd (di)));
+        }
+#else
         for (size_t k = 0; k < 8; ++k)
         {
-            const auto l = (size_t) lane (side, (int) k);
-            lineDelayMs[l] = baseMs[k] * s;
-            lineDelay[l] = wholeAndFraction (lineDelayMs[l], sampleRate, lineSize[l], lineFrac[l]);
-            shortestDelay = std::min (shortestDelay, lineDelay[l]);
-            // 0.001^x as exp (x ln 0.001): the same to rounding, at half a power's cost, and
-            // this runs every sample while the size or length glides.
-            gains[k] = lengthMsNow <= 0.0 ? 0.0 : std::exp (EngineLimits::lnThousandth * (baseMs[k] * s / lengthMsNow));
-            // The matrices' 1 / sqrt (8) is taken into the gain.
-            feedback[2 * k + (size_t) side] = gains[k] / sqrtEight;
+            lineDelayMs[first + k] = baseMs[k] * s;
+            lineDelay[first + k] = wholeAndFraction (lineDelayMs[first + k], sampleRate, lineSize[first + k], lineFrac[first + k]);
         }
+#endif
+    }
+    shortestDelay = *std::min_element (lineDelay.begin(), lineDelay.end());
+
+    if (! (lengthMsNow > 0.0))
+    {
+        leftGains.fill (0.0);
+        rightGains.fill (0.0);
+        feedback.fill (0.0);
+        return;
+    }
+    // 0.001^x as exp (x ln 0.001): every line loses 60 dB in the decay time of its own travel.
+    // This runs every sample while the size or length glides.
+    alignas (16) double exponents[numLanes];
+    for (size_t k = 0; k < 8; ++k)
+    {
+        exponents[k] = EngineLimits::lnThousandth * (leftBaseMs[k] * s / lengthMsNow);
+        exponents[8 + k] = EngineLimits::lnThousandth * (rightBaseMs[k] * s / lengthMsNow);
+    }
+    alignas (16) double gains[numLanes];
+    loopGains (exponents, gains, numLanes);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        leftGains[k] = gains[k];
+        rightGains[k] = gains[8 + k];
+        // The matrices' 1 / sqrt (8) is taken into the gain.
+        feedback[2 * k] = gains[k] / sqrtEight;
+        feedback[2 * k + 1] = gains[8 + k] / sqrtEight;
     }
 }
 
@@ -225,7 +301,10 @@ void ReverbFDN8::processBlock (double* left, double* right, int numSamples) noex
         }
         else
         {
-            readLinesOneSample (left[done], right[done]);
+            if (lineFresh == lineRing && shortestDelay > 0)
+                readLines (1);
+            else
+                readLinesOneSample (left[done], right[done]);
             if (detuneFresh < detuneRing)
                 detune<true> (1);
             else

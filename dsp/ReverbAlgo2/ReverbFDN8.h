@@ -61,6 +61,9 @@ public:
     double getDetuneDepthMs() const noexcept { return detuneDepthMs; }
     double getDetuneFrequency() const noexcept { return lfoFrequency; }
 
+    // e^x of each exponent, as the loop gains are computed: std::exp to rounding.
+    static void loopGains (const double* exponents, double* gains, int count) noexcept;
+
 private:
     // Longest stretch run at once; the memories carry this much beyond their longest delay, so
     // the writes of a stretch never reach a sample one of its reads still needs.
@@ -91,6 +94,7 @@ private:
     int lineFresh = 0; // samples written since the last clear, up to lineRing
     std::array<double, numLanes> lineCapacityMs {};
     std::array<int, numLanes> lineSize {};
+    std::array<double, numLanes> lineLongest {}; // the longest delay held, lineSize - 1 samples
     std::array<double, numLanes> lineDelayMs {};
     std::array<int, numLanes> lineDelay {}; // whole samples
     std::array<double, numLanes> lineFrac {};

@@ -142,3 +142,29 @@ TEST (ReverbPlateEngine, BlocksMatchTheSampleBySampleReference)
     }
     std::printf ("block-wise plate against the per-sample reference: at most %.1f dB of peak\n", largest);
 }
+
+// The loop gains are e^x by a series of the engine's own, which has to agree with std::exp to
+// rounding over every exponent a decay can give, down to where std::exp leaves the normal range.
+TEST (ReverbPlateEngine, LoopGainsMatchTheLibraryExp)
+{
+    std::vector<double> x;
+    for (int i = 0; i <= 200000; ++i)
+        x.push_back (-708.0 * std::pow ((double) i / 200000.0, 3.0));
+    for (const double v : { 0.0, -0.0, -1e-300, -1e-17, -0.34657359, -0.34657360, -0.69314718, -1.0, -707.99, -708.0 })
+        x.push_back (v);
+    std::vector<double> gains (x.size());
+    ReverbFDN8::loopGains (x.data(), gains.data(), (int) x.size());
+
+    double largest = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+        largest = std::max (largest, std::abs (gains[i] / std::exp (x[i]) - 1.0));
+    EXPECT_LT (largest, 5e-16);
+    EXPECT_EQ (gains[x.size() - 10], 1.0);
+
+    const double beyond[] = { -708.5, -745.0, -1.0e6, -HUGE_VAL };
+    double out[4];
+    ReverbFDN8::loopGains (beyond, out, 4);
+    for (const double g : out)
+        EXPECT_EQ (g, 0.0);
+    std::printf ("loop gains against std::exp: at most %.3g relative\n", largest);
+}
