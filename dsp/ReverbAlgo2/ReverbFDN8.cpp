@@ -37,6 +37,7 @@ struct Pair
     friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
     friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    friend Pair operator/ (Pair a, Pair b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
 #else
     double l, h;
     static Pair load (const double* p) noexcept { return { p[0], p[1] }; }
@@ -51,6 +52,7 @@ struct Pair
     friend Pair operator+ (Pair a, Pair b) noexcept { return { a.l + b.l, a.h + b.h }; }
     friend Pair operator- (Pair a, Pair b) noexcept { return { a.l - b.l, a.h - b.h }; }
     friend Pair operator* (Pair a, Pair b) noexcept { return { a.l * b.l, a.h * b.h }; }
+    friend Pair operator/ (Pair a, Pair b) noexcept { return { a.l / b.l, a.h / b.h }; }
 #endif
 };
 
@@ -237,22 +239,18 @@ void ReverbFDN8::updateLines (double s, double lengthMsNow) noexcept
     }
     // 0.001^x as exp (x ln 0.001): every line loses 60 dB in the decay time of its own travel.
     // This runs every sample while the size or length glides.
+    const Pair ln = Pair::both (EngineLimits::lnThousandth), scale = Pair::both (s), length = Pair::both (lengthMsNow);
     alignas (16) double exponents[numLanes];
-    for (size_t k = 0; k < 8; ++k)
+    for (size_t k = 0; k < 8; k += 2)
     {
-        exponents[k] = EngineLimits::lnThousandth * (leftBaseMs[k] * s / lengthMsNow);
-        exponents[8 + k] = EngineLimits::lnThousandth * (rightBaseMs[k] * s / lengthMsNow);
+        (ln * (Pair::load (leftBaseMs.data() + k) * scale / length)).store (exponents + k);
+        (ln * (Pair::load (rightBaseMs.data() + k) * scale / length)).store (exponents + 8 + k);
     }
-    alignas (16) double gains[numLanes];
-    loopGains (exponents, gains, numLanes);
+    loopGains (exponents, leftGains.data(), 8);
+    loopGains (exponents + 8, rightGains.data(), 8);
+    // The matrices' 1 / sqrt (8) is taken into the gain.
     for (size_t k = 0; k < 8; ++k)
-    {
-        leftGains[k] = gains[k];
-        rightGains[k] = gains[8 + k];
-        // The matrices' 1 / sqrt (8) is taken into the gain.
-        feedback[2 * k] = gains[k] / sqrtEight;
-        feedback[2 * k + 1] = gains[8 + k] / sqrtEight;
-    }
+        (Pair::of (leftGains[k], rightGains[k]) / Pair::both (sqrtEight)).store (feedback.data() + 2 * k);
 }
 
 void ReverbFDN8::stepGlides() noexcept
@@ -291,7 +289,22 @@ void ReverbFDN8::processBlock (double* left, double* right, int numSamples) noex
 
     for (int done = 0; done < numSamples;)
     {
-        if (! glideSettled)
+        bool stepTaken = false;
+        if (! glideSettled && lineFresh == lineRing && detuneFresh == detuneRing)
+        {
+            const int length = glideStretch (numSamples - done, stepTaken);
+            if (length > 0)
+            {
+                readLinesGliding (length);
+                detune<false> (length);
+                damp (length);
+                mixAndWrite (left + done, right + done, length, glideFeedback.data(), numLanes);
+                advance (length);
+                done += length;
+                continue;
+            }
+        }
+        if (! glideSettled && ! stepTaken)
             stepGlides();
         const int length = glideSettled ? chunkLength (numSamples - done) : 0;
         if (length > 0)
@@ -312,10 +325,60 @@ void ReverbFDN8::processBlock (double* left, double* right, int numSamples) noex
         }
         const int n = std::max (length, 1);
         damp (n);
-        mixAndWrite (left + done, right + done, n);
+        mixAndWrite (left + done, right + done, n, feedback.data(), 0);
         advance (n);
         done += n;
     }
+}
+
+// While a glide moves, a stretch as long as every line stays longer than the distance into
+// it: the glide steps sample by sample and each sample's read positions and gains are kept.
+// Stops before a sample that would read what the stretch itself writes; that sample's glide
+// step has then been taken (stepTaken).
+int ReverbFDN8::glideStretch (int remaining, bool& stepTaken) noexcept
+{
+    const int most = std::min ({ maxChunk, remaining, lineRing - lineWrite, detuneRing - detuneWrite });
+    for (int j = 0; j < most; ++j)
+    {
+        if (! glideSettled)
+            stepGlides();
+        if (shortestDelay <= j)
+        {
+            stepTaken = true;
+            return j;
+        }
+        const auto at = (size_t) (j * numLanes);
+        std::copy (lineDelay.begin(), lineDelay.end(), glideDelay.begin() + (std::ptrdiff_t) at);
+        std::copy (lineFrac.begin(), lineFrac.end(), glideFrac.begin() + (std::ptrdiff_t) at);
+        std::copy (feedback.begin(), feedback.end(), glideFeedback.begin() + (std::ptrdiff_t) at);
+    }
+    return most;
+}
+
+// The line reads of a gliding stretch: each sample at its own read position.
+void ReverbFDN8::readLinesGliding (int length) noexcept
+{
+    const size_t copy = (size_t) (2 * detuneRing);
+    double* const pairs = detunePair (0, detuneWrite);
+    const double* const lines = lineMemory.data() + 1;
+    const size_t lineStride = (size_t) (lineRing + 1);
+    const int write = lineWrite, ring = lineRing;
+    for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto l = (size_t) lane (i ^ firstSide (k), k);
+            const double* src = lines + l * lineStride;
+            double* dst = pairs + (size_t) k * 2 * copy + (size_t) i;
+            for (int j = 0; j < length; ++j, dst += 2)
+            {
+                const auto at = (size_t) (j * numLanes) + l;
+                int r = write + j - glideDelay[at];
+                if (r < 0)
+                    r += ring;
+                const double fr = glideFrac[at];
+                dst[0] = dst[copy] = (1.0 - fr) * src[r] + fr * src[r - 1];
+            }
+        }
 }
 
 // Every line's interpolated output for the stretch, written straight into its detune delay.
@@ -533,7 +596,7 @@ void ReverbFDN8::damp (int length) noexcept
 
 // The two Hadamard products (as a fast Walsh-Hadamard transform in Sylvester order, both sides
 // at once), the writes into the lines and the outputs, one sample after another.
-void ReverbFDN8::mixAndWrite (double* left, double* right, int length) noexcept
+void ReverbFDN8::mixAndWrite (double* left, double* right, int length, const double* gains, size_t gainStride) noexcept
 {
     const Pair fifth = Pair::both (0.2);
     const size_t stride = (size_t) (lineRing + 1);
@@ -574,7 +637,7 @@ void ReverbFDN8::mixAndWrite (double* left, double* right, int length) noexcept
         double* toRight = toLeft + 8 * stride;
         for (size_t m = 0; m < 8; ++m, toLeft += stride, toRight += stride)
         {
-            const Pair v = Pair::load (feedback.data() + 2 * m) * u[m] + input;
+            const Pair v = Pair::load (gains + 2 * m) * u[m] + input;
             *toLeft = v.lo();
             *toRight = v.hi();
         }
@@ -582,6 +645,7 @@ void ReverbFDN8::mixAndWrite (double* left, double* right, int length) noexcept
         const Pair out = fifth * sum;
         left[j] = out.lo();
         right[j] = out.hi();
+        gains += gainStride;
     }
 }
 

@@ -79,7 +79,9 @@ private:
     template <bool partlyCleared>
     void detune (int length) noexcept;
     void damp (int length) noexcept;
-    void mixAndWrite (double* left, double* right, int length) noexcept;
+    void mixAndWrite (double* left, double* right, int length, const double* gains, size_t gainStride) noexcept;
+    int glideStretch (int remaining, bool& stepTaken) noexcept;
+    void readLinesGliding (int length) noexcept;
     void advance (int length) noexcept;
     double* detunePair (int k, int slot) noexcept { return detuneMemory.data() + (size_t) (4 * k * detuneRing + 2 * slot); }
 
@@ -126,6 +128,11 @@ private:
     alignas (16) std::array<double, numLanes> lowPassIn {};
     alignas (16) std::array<double, numLanes> lowPassOut {}; // also the high-pass's last input
     alignas (16) std::array<double, numLanes> highPassOut {};
+
+    // Read positions and gains of each sample of a gliding stretch, numLanes per sample.
+    std::array<int, (size_t) (maxChunk * numLanes)> glideDelay {};
+    std::array<double, (size_t) (maxChunk * numLanes)> glideFrac {};
+    alignas (16) std::array<double, (size_t) (maxChunk * numLanes)> glideFeedback {};
 
     // The LFO phases and detune taps of the present stretch, eight taps per sample.
     alignas (16) std::array<double, (size_t) maxChunk> tapPhase {};
