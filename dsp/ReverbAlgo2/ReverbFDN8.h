@@ -14,10 +14,11 @@ namespace RuduzAvo::ReverbAlgo2
 // normalised Hadamard matrices that interleave the sides.
 //
 // The sixteen lines, their detuning delays and damping filters are kept as lanes side by side
-// (lane k is left line k, lane 8 + k right line k) and run a stretch of samples at a time: while
-// nothing glides, every line is longer than the stretch, so its reads come from samples written
-// before the stretch began. The sixteen detune LFOs share one frequency and differ by fixed
-// phase offsets, so one phase serves them all.
+// (lane k is left line k, lane 8 + k right line k) and run a stretch of samples at a time: every
+// line is longer than the distance into the stretch, so its reads come from samples written
+// before the stretch began (a glide keeps each sample's read positions and gains for it). The
+// sixteen detune LFOs share one frequency and differ by fixed phase offsets, so one phase
+// serves them all.
 class ReverbFDN8 : public ReverbApi
 {
 public:
