@@ -204,9 +204,9 @@ TEST (ReverbPlateEngine, DelaysGrowFromZeroAfterAClear)
     plate.clearTail();
     double l = 0.0, r = 0.0;
     plate.process (l, r);
-    EXPECT_LT (plate.leftLines[7].delayMs, 1.0);
+    EXPECT_LT (plate.getLineDelayMs (0, 7), 1.0);
     settle (plate, 4800); // 99 % of the glide
-    EXPECT_NEAR (plate.leftLines[7].delayMs, 67.7, 0.01 * 67.7);
+    EXPECT_NEAR (plate.getLineDelayMs (0, 7), 67.7, 0.01 * 67.7);
 }
 
 TEST (ReverbPlateEngine, DriveLeavesTheSoundUnchanged)

@@ -158,7 +158,7 @@ TEST (ReverbAlgorithms, DetuneZeroRemovesModulationAndFullDetuneReachesItsDepth)
 {
     ReverbPlate plate;
     plate.setDetune (100.0f);
-    EXPECT_DOUBLE_EQ (plate.engine.leftDetune[3].depthMs, 3.0);
+    EXPECT_DOUBLE_EQ (plate.engine.getDetuneDepthMs(), 3.0);
     ReverbHall hall;
     hall.setDetune (100.0f);
     EXPECT_DOUBLE_EQ (hall.engine.rightStages[2].allPassB.depthMs, 3.0);
@@ -264,8 +264,8 @@ TEST (ReverbAlgorithms, SizesAreHeldToWhatTheSectionSends)
     plate.init (48000.0f);
     for (size_t k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (plate.engine.leftLines[k].size, (int) (48000.0 * plate.engine.leftBaseMs[k] * 0.001) + 2);
-        EXPECT_EQ (plate.engine.rightLines[k].size, (int) (48000.0 * plate.engine.rightBaseMs[k] * 0.001) + 2);
+        EXPECT_EQ (plate.engine.getLineSize (0, (int) k), (int) (48000.0 * plate.engine.leftBaseMs[k] * 0.001) + 2);
+        EXPECT_EQ (plate.engine.getLineSize (1, (int) k), (int) (48000.0 * plate.engine.rightBaseMs[k] * 0.001) + 2);
     }
 }
 
