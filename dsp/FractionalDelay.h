@@ -112,6 +112,64 @@ public:
         return y;
     }
 
+    // Integer part of the present delay of a plain delay: how many samples its stored read
+    // position lies behind the write position.
+    int samplesBehind() const noexcept
+    {
+        const int behind = writeIndex - readIndex;
+        return behind < 0 ? behind + size : behind;
+    }
+
+    // The outputs processPlain() will give over the next n samples, for a delay of at least n
+    // samples (so none of them is one of those n inputs), handed to sink (k, value) in turn:
+    // the read half of n steps. Before sample k, when moved (non-null) has moved[k], the delay
+    // becomes baseMs * scale[k]. Follow with writeAhead() for the same samples.
+    template <typename Sink>
+    void readAhead (int n, const bool* moved, const double* scale, double baseMs, Sink&& sink) noexcept
+    {
+        if (moved == nullptr && fresh >= size)
+        {
+            const double* const buf = buffer.data();
+            const int sz = size;
+            const double near = 1.0 - frac;
+            const double far = frac;
+            int r = readIndex;
+            for (int k = 0; k < n; ++k)
+            {
+                const int older = (r > 0 ? r : sz) - 1;
+                sink (k, near * buf[r] + far * buf[older]);
+                r = r + 1 < sz ? r + 1 : 0;
+            }
+            readIndex = r;
+            return;
+        }
+
+        // Step by step with the writes counted but not made yet.
+        const int startWrite = writeIndex;
+        const int startFresh = fresh;
+        for (int k = 0; k < n; ++k)
+        {
+            if (moved != nullptr && moved[k])
+                setDelayMs (baseMs * scale[k]);
+            sink (k, read (readIndex, 0.0));
+            if (fresh < size)
+                ++fresh;
+            advance();
+        }
+        writeIndex = startWrite;
+        fresh = startFresh;
+    }
+
+    // The write half of the n steps whose reads readAhead() made.
+    void writeAhead (const double* in, int n) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            write (in[k]);
+            stepWrite();
+        }
+    }
+
     // One step of a delay whose length moves every sample: the read position is derived anew.
     double processMoving (double x) noexcept
     {

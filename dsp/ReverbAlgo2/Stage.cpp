@@ -61,6 +61,36 @@ double Stage::process (double x) noexcept
     return lowPass.process (x);
 }
 
+void Stage::readAhead (double* out, int n, const bool* moved, const double* scales) noexcept
+{
+    // The filters run on local copies, so their state stays in registers.
+    ReverbAlgo::OnePoleFilter hp = highPass, lp = lowPass;
+    delayLine.readAhead (n, moved, scales, baseDelayMs, [&] (int k, double y) { out[k] = lp.process (hp.process (y)); });
+    highPass = hp;
+    lowPass = lp;
+}
+
+void Stage::takeIn (double* x, int n, const bool* moved, const double* scales, const double* sinesA, const double* sinesB) noexcept
+{
+    if (moved == nullptr)
+    {
+        allPassA.processWithSines (x, n, sinesA);
+        allPassB.processWithSines (x, n, sinesB);
+    }
+    else
+    {
+        allPassA.processWithSinesGliding (x, n, sinesA, baseAllPassAMs, scales, moved);
+        allPassB.processWithSinesGliding (x, n, sinesB, baseAllPassBMs, scales, moved);
+        for (int k = n - 1; k >= 0; --k)
+            if (moved[k])
+            {
+                scale = scales[k];
+                break;
+            }
+    }
+    delayLine.writeAhead (x, n);
+}
+
 void Stage::clear() noexcept
 {
     allPassA.clearMemory();

@@ -34,6 +34,17 @@ public:
     void init (double sampleRate);
     void setScale (double h) noexcept;
     double process (double x) noexcept;
+
+    // Block processing in two halves. The stage's output depends on its input only through
+    // its delay line, so while that delay is at least n samples (lookAhead() >= n) its next n
+    // outputs are known before its next n inputs: readAhead() gives them, takeIn() then
+    // consumes the inputs (overwriting them). Together: process() on each sample in turn.
+    // While the size glides, moved[k] and scale[k] are the glide's steps (setScale (scale[k])
+    // before sample k); moved null: the scale rests. sinesA and sinesB are what the
+    // all-passes' LFOs give over the n samples (AllPass3Detuned::lfoSines, the LFOs advanced).
+    int lookAhead() const noexcept { return delayLine.samplesBehind(); }
+    void readAhead (double* out, int n, const bool* moved, const double* scales) noexcept;
+    void takeIn (double* x, int n, const bool* moved, const double* scales, const double* sinesA, const double* sinesB) noexcept;
     void clear() noexcept;
 };
 } // namespace RuduzAvo::ReverbAlgo2
