@@ -7,6 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
+// Baseline x86-64 has SSE2: pairs of doubles side by side.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define RUDUZAVO_HAS_SSE2 1
+#else
+#define RUDUZAVO_HAS_SSE2 0
+#endif
+
 namespace RuduzAvo::ReverbAlgo
 {
 // All-pass (g + z^-D) / (1 + g z^-D) whose delay swings by +-depthMs/2 around centreMs.
@@ -93,13 +101,57 @@ public:
         // With |s| <= 1 (the phasor stays within 1e-12 of the sine) the delay stays between
         // one sample and the ring's end when the centre keeps that far from both with the
         // swing on either side: then no sample needs the clamps or the zero-delay read.
-        const double swing = std::abs (depthMs * 0.5) * 1.000001 + 1.0e-9;
-        const double toSamples = 0.001 * sampleRate;
-        const bool inside = (centreMs - swing) * toSamples > 1.001 && (centreMs + swing) * toSamples < (double) size - 2.0;
-        if (inside)
+        if (swingStaysInside (centreMs, centreMs))
             run<false> (x, n, s, [] (int, double&) {});
         else
             run<true> (x, n, s, [] (int, double&) {});
+    }
+
+    // A glide of two all-passes' centres over a run: before sample k, when moved[k], the
+    // centres become baseMsA * scale[k] and baseMsB * scale[k]; lowest and highest bound the
+    // scales.
+    struct PairGlide
+    {
+        const bool* moved;
+        const double* scale;
+        double baseMsA, baseMsB;
+        double lowest, highest;
+    };
+
+    // processWithSines() (with a glide: processWithSinesGliding()) on two all-passes at once,
+    // their samples side by side in the two lanes of SSE2 registers: lane by lane the same
+    // arithmetic. When either needs the clamps or the written-since-clear checks, each runs
+    // on its own.
+    static void processPairWithSines (AllPass3Detuned& a, AllPass3Detuned& b, double* xa, double* xb, int n, const double* sa,
+                                      const double* sb, const PairGlide* glide = nullptr) noexcept
+    {
+#if RUDUZAVO_HAS_SSE2
+        if (n > 0 && a.fresh >= a.size && b.fresh >= b.size)
+        {
+            if (glide == nullptr && a.swingStaysInside (a.centreMs, a.centreMs) && b.swingStaysInside (b.centreMs, b.centreMs))
+            {
+                runPair<false> (a, b, xa, xb, n, sa, sb, nullptr);
+                return;
+            }
+            if (glide != nullptr
+                && a.swingStaysInside (std::min (a.centreMs, glide->baseMsA * glide->lowest), std::max (a.centreMs, glide->baseMsA * glide->highest))
+                && b.swingStaysInside (std::min (b.centreMs, glide->baseMsB * glide->lowest), std::max (b.centreMs, glide->baseMsB * glide->highest)))
+            {
+                runPair<true> (a, b, xa, xb, n, sa, sb, glide);
+                return;
+            }
+        }
+#endif
+        if (glide == nullptr)
+        {
+            a.processWithSines (xa, n, sa);
+            b.processWithSines (xb, n, sb);
+        }
+        else
+        {
+            a.processWithSinesGliding (xa, n, sa, glide->baseMsA, glide->scale, glide->moved);
+            b.processWithSinesGliding (xb, n, sb, glide->baseMsB, glide->scale, glide->moved);
+        }
     }
 
     // The same while the centre delay glides: before sample k, when moved[k], the centre
@@ -113,6 +165,84 @@ public:
     }
 
 private:
+    // With |s| <= 1 (the phasor stays within 1e-12 of the sine) the delay stays between one
+    // sample and the ring's end when the centre keeps that far from both with the swing on
+    // either side: then no sample needs the clamps or the zero-delay read.
+    // (For centres between lowMs and highMs.)
+    bool swingStaysInside (double lowMs, double highMs) const noexcept
+    {
+        const double swing = std::abs (depthMs * 0.5) * 1.000001 + 1.0e-9;
+        const double toSamples = 0.001 * sampleRate;
+        return (lowMs - swing) * toSamples > 1.001 && (highMs + swing) * toSamples < (double) size - 2.0;
+    }
+
+#if RUDUZAVO_HAS_SSE2
+    template <bool gliding>
+    static void runPair (AllPass3Detuned& a, AllPass3Detuned& b, double* xa, double* xb, int n, const double* sa, const double* sb,
+                         const PairGlide* glide) noexcept
+    {
+        double* const bufA = a.buffer.data();
+        double* const bufB = b.buffer.data();
+        const int sizeA = a.size, sizeB = b.size;
+        const __m128d halfDepth = _mm_setr_pd (a.depthMs * 0.5, b.depthMs * 0.5);
+        __m128d centre = _mm_setr_pd (a.centreMs, b.centreMs);
+        const __m128d base = gliding ? _mm_setr_pd (glide->baseMsA, glide->baseMsB) : centre;
+        const __m128d milli = _mm_set1_pd (0.001);
+        const __m128d rate = _mm_setr_pd (a.sampleRate, b.sampleRate);
+        const __m128d g = _mm_setr_pd (a.gain, b.gain);
+        const __m128d one = _mm_set1_pd (1.0);
+        int wa = a.writeIndex, wb = b.writeIndex;
+        int ra = a.readIndex, rb = b.readIndex;
+        __m128d delay = _mm_setr_pd (a.delayMs, b.delayMs);
+        __m128d f = _mm_setr_pd (a.frac, b.frac);
+
+        for (int k = 0; k < n; ++k)
+        {
+            if (gliding && glide->moved[k])
+                centre = _mm_mul_pd (base, _mm_set1_pd (glide->scale[k]));
+            delay = _mm_add_pd (_mm_mul_pd (halfDepth, _mm_setr_pd (sa[k], sb[k])), centre);
+            const __m128d d = _mm_mul_pd (_mm_mul_pd (delay, milli), rate);
+            const __m128i di = _mm_cvttpd_epi32 (d);
+            f = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
+            ra = wa - _mm_cvtsi128_si32 (di);
+            rb = wb - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1));
+            if (ra < 0)
+                ra += sizeA;
+            if (rb < 0)
+                rb += sizeB;
+            const int olderA = (ra > 0 ? ra : sizeA) - 1;
+            const int olderB = (rb > 0 ? rb : sizeB) - 1;
+
+            const __m128d s0 = _mm_setr_pd (bufA[ra], bufB[rb]);
+            const __m128d s1 = _mm_setr_pd (bufA[olderA], bufB[olderB]);
+            const __m128d dl = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (one, f), s0), _mm_mul_pd (f, s1));
+            const __m128d v = _mm_sub_pd (_mm_setr_pd (xa[k], xb[k]), _mm_mul_pd (g, dl));
+            _mm_storel_pd (bufA + wa, v);
+            _mm_storeh_pd (bufB + wb, v);
+            const __m128d out = _mm_add_pd (_mm_mul_pd (g, v), dl);
+            _mm_storel_pd (xa + k, out);
+            _mm_storeh_pd (xb + k, out);
+            wa = wa + 1 < sizeA ? wa + 1 : 0;
+            wb = wb + 1 < sizeB ? wb + 1 : 0;
+        }
+
+        double lanes[2];
+        _mm_storeu_pd (lanes, centre);
+        a.centreMs = lanes[0];
+        b.centreMs = lanes[1];
+        _mm_storeu_pd (lanes, delay);
+        a.delayMs = lanes[0];
+        b.delayMs = lanes[1];
+        _mm_storeu_pd (lanes, f);
+        a.frac = lanes[0];
+        b.frac = lanes[1];
+        a.readIndex = ra + 1 < sizeA ? ra + 1 : 0;
+        b.readIndex = rb + 1 < sizeB ? rb + 1 : 0;
+        a.writeIndex = wa;
+        b.writeIndex = wb;
+    }
+#endif
+
     // One sample with the LFO's sine already taken.
     void step (double& x, double s) noexcept
     {

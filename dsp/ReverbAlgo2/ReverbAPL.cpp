@@ -142,7 +142,7 @@ int ReverbAPL::runLength (int remaining) const noexcept
 
 void ReverbAPL::processRun (double* left, double* right, int n) noexcept
 {
-    const bool* moved = nullptr;
+    Stage::SizeGlide glide;
     if (glidesAtRest())
     {
         std::fill_n (runGain.begin(), n, loopGain);
@@ -150,20 +150,26 @@ void ReverbAPL::processRun (double* left, double* right, int n) noexcept
     else
     {
         bool anyMoved = false;
+        double lowest = 0.0, highest = 0.0;
         for (int k = 0; k < n; ++k)
         {
-            runMoved[(size_t) k] = stepGlides (runScale[(size_t) k]);
-            anyMoved = anyMoved || runMoved[(size_t) k];
+            const bool moved = stepGlides (runScale[(size_t) k]);
+            runMoved[(size_t) k] = moved;
             runGain[(size_t) k] = loopGain;
+            if (moved)
+            {
+                const double h = runScale[(size_t) k];
+                lowest = anyMoved ? std::min (lowest, h) : h;
+                highest = anyMoved ? std::max (highest, h) : h;
+                anyMoved = true;
+            }
         }
         if (anyMoved)
-            moved = runMoved.data();
+            glide = { runMoved.data(), runScale.data(), lowest, highest };
     }
 
-    Stage* const stages[8] = { &leftStages[0], &leftStages[1], &leftStages[2], &leftStages[3],
-                               &rightStages[0], &rightStages[1], &rightStages[2], &rightStages[3] };
-    for (size_t j = 0; j < 8; ++j)
-        stages[j]->readAhead (runOutput[j].data(), n, moved, runScale.data());
+    for (size_t i = 0; i < 4; ++i)
+        Stage::readAheadPair (leftStages[i], rightStages[i], runOutput[i].data(), runOutput[4 + i].data(), n, glide);
 
     // The stages' inputs from the outputs, in the crossing order of process().
     const double *oL0 = runOutput[0].data(), *oL1 = runOutput[1].data(), *oL2 = runOutput[2].data(), *oL3 = runOutput[3].data();
@@ -225,10 +231,7 @@ void ReverbAPL::processRun (double* left, double* right, int n) noexcept
     }
 
     for (size_t i = 0; i < 4; ++i)
-    {
-        leftStages[i].takeIn (runInput[i].data(), n, moved, runScale.data(), sines[4 * i], sines[4 * i + 1]);
-        rightStages[i].takeIn (runInput[4 + i].data(), n, moved, runScale.data(), sines[4 * i + 2], sines[4 * i + 3]);
-    }
+        Stage::takeInPair (leftStages[i], rightStages[i], runInput[i].data(), runInput[4 + i].data(), n, glide, sines + 4 * i);
 }
 
 void ReverbAPL::setRoomSizeLimit (double percent)

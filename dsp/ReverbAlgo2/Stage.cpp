@@ -2,6 +2,8 @@
 
 #include "EngineLimits.h"
 
+#include <utility>
+
 namespace RuduzAvo::ReverbAlgo2
 {
 Stage::Stage()
@@ -61,34 +63,71 @@ double Stage::process (double x) noexcept
     return lowPass.process (x);
 }
 
-void Stage::readAhead (double* out, int n, const bool* moved, const double* scales) noexcept
+void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n, const SizeGlide& glide) noexcept
 {
-    // The filters run on local copies, so their state stays in registers.
-    ReverbAlgo::OnePoleFilter hp = highPass, lp = lowPass;
-    delayLine.readAhead (n, moved, scales, baseDelayMs, [&] (int k, double y) { out[k] = lp.process (hp.process (y)); });
-    highPass = hp;
-    lowPass = lp;
+    a.delayLine.readAhead (n, glide.moved, glide.scale, a.baseDelayMs, [outA] (int k, double y) { outA[k] = y; });
+    b.delayLine.readAhead (n, glide.moved, glide.scale, b.baseDelayMs, [outB] (int k, double y) { outB[k] = y; });
+#if RUDUZAVO_HAS_SSE2
+    // Both stages' filters side by side in SSE2 lanes (lane by lane the arithmetic of
+    // OnePoleFilter::process): four recursions run as two.
+    const __m128d hb0 = _mm_setr_pd (a.highPass.b0, b.highPass.b0), hb1 = _mm_setr_pd (a.highPass.b1, b.highPass.b1),
+                  ha1 = _mm_setr_pd (a.highPass.a1, b.highPass.a1);
+    const __m128d lb0 = _mm_setr_pd (a.lowPass.b0, b.lowPass.b0), lb1 = _mm_setr_pd (a.lowPass.b1, b.lowPass.b1),
+                  la1 = _mm_setr_pd (a.lowPass.a1, b.lowPass.a1);
+    __m128d hx = _mm_setr_pd (a.highPass.x1, b.highPass.x1), hy = _mm_setr_pd (a.highPass.y1, b.highPass.y1);
+    __m128d lx = _mm_setr_pd (a.lowPass.x1, b.lowPass.x1), ly = _mm_setr_pd (a.lowPass.y1, b.lowPass.y1);
+    for (int k = 0; k < n; ++k)
+    {
+        const __m128d y = _mm_setr_pd (outA[k], outB[k]);
+        const __m128d h = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (hb0, y), _mm_mul_pd (hb1, hx)), _mm_mul_pd (ha1, hy));
+        hx = y;
+        hy = h;
+        const __m128d l = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (lb0, h), _mm_mul_pd (lb1, lx)), _mm_mul_pd (la1, ly));
+        lx = h;
+        ly = l;
+        _mm_storel_pd (outA + k, l);
+        _mm_storeh_pd (outB + k, l);
+    }
+    _mm_storel_pd (&a.highPass.x1, hx);
+    _mm_storeh_pd (&b.highPass.x1, hx);
+    _mm_storel_pd (&a.highPass.y1, hy);
+    _mm_storeh_pd (&b.highPass.y1, hy);
+    _mm_storel_pd (&a.lowPass.x1, lx);
+    _mm_storeh_pd (&b.lowPass.x1, lx);
+    _mm_storel_pd (&a.lowPass.y1, ly);
+    _mm_storeh_pd (&b.lowPass.y1, ly);
+#else
+    for (auto [s, out] : { std::pair { &a, outA }, std::pair { &b, outB } })
+    {
+        s->highPass.processBlock (out, n);
+        s->lowPass.processBlock (out, n);
+    }
+#endif
 }
 
-void Stage::takeIn (double* x, int n, const bool* moved, const double* scales, const double* sinesA, const double* sinesB) noexcept
+void Stage::takeInPair (Stage& a, Stage& b, double* xa, double* xb, int n, const SizeGlide& glide, const double* const sines[4]) noexcept
 {
-    if (moved == nullptr)
+    using AllPass = ReverbAlgo::AllPass3Detuned<1000>;
+    if (glide.moved == nullptr)
     {
-        allPassA.processWithSines (x, n, sinesA);
-        allPassB.processWithSines (x, n, sinesB);
+        AllPass::processPairWithSines (a.allPassA, b.allPassA, xa, xb, n, sines[0], sines[2]);
+        AllPass::processPairWithSines (a.allPassB, b.allPassB, xa, xb, n, sines[1], sines[3]);
     }
     else
     {
-        allPassA.processWithSinesGliding (x, n, sinesA, baseAllPassAMs, scales, moved);
-        allPassB.processWithSinesGliding (x, n, sinesB, baseAllPassBMs, scales, moved);
+        const AllPass::PairGlide glideA { glide.moved, glide.scale, a.baseAllPassAMs, b.baseAllPassAMs, glide.lowest, glide.highest };
+        const AllPass::PairGlide glideB { glide.moved, glide.scale, a.baseAllPassBMs, b.baseAllPassBMs, glide.lowest, glide.highest };
+        AllPass::processPairWithSines (a.allPassA, b.allPassA, xa, xb, n, sines[0], sines[2], &glideA);
+        AllPass::processPairWithSines (a.allPassB, b.allPassB, xa, xb, n, sines[1], sines[3], &glideB);
         for (int k = n - 1; k >= 0; --k)
-            if (moved[k])
+            if (glide.moved[k])
             {
-                scale = scales[k];
+                a.scale = b.scale = glide.scale[k];
                 break;
             }
     }
-    delayLine.writeAhead (x, n);
+    a.delayLine.writeAhead (xa, n);
+    b.delayLine.writeAhead (xb, n);
 }
 
 void Stage::clear() noexcept
