@@ -63,25 +63,23 @@ public:
     // one can compute them and the others take them and copyLfoFrom() it.
     void lfoSines (double* s, int n) noexcept
     {
-        const double inc = lfo.phaseIncrement;
-        const double offset = lfo.phaseOffset;
-        const double period = lfo.period;
-        double phase = lfo.phase;
-        PhasorSine turning = sine;
+        LfoRun run (*this);
+        for (int k = 0; k < n; ++k)
+            s[k] = run.next (k);
+        run.finish (*this);
+    }
+
+    // lfoSines() of two all-passes in one loop, so that their recursions overlap.
+    static void lfoSinesPair (AllPass3Detuned& a, AllPass3Detuned& b, double* sa, double* sb, int n) noexcept
+    {
+        LfoRun runA (a), runB (b);
         for (int k = 0; k < n; ++k)
         {
-            const double p = phase;
-            phase = p + inc;
-            if (phase >= period)
-                phase -= period;
-            double a = p + offset;
-            if (a >= period)
-                a -= period;
-            s[k] = k == 0 ? turning.sine (a, p, phase, inc) : turning.following (a);
+            sa[k] = runA.next (k);
+            sb[k] = runB.next (k);
         }
-        turning.endRun (phase);
-        sine = turning;
-        lfo.phase = phase;
+        runA.finish (a);
+        runB.finish (b);
     }
 
     bool sameLfoAs (const AllPass3Detuned& other) const noexcept
@@ -165,6 +163,39 @@ public:
     }
 
 private:
+    // The LFO and its phasor in locals over a run of samples (the arithmetic of
+    // ModulationLfo::advanceWrapped and PhasorSine::sine).
+    struct LfoRun
+    {
+        const double inc, offset, period;
+        double phase;
+        PhasorSine turning;
+
+        explicit LfoRun (const AllPass3Detuned& ap)
+            : inc (ap.lfo.phaseIncrement), offset (ap.lfo.phaseOffset), period (ap.lfo.period), phase (ap.lfo.phase), turning (ap.sine)
+        {
+        }
+
+        double next (int k) noexcept
+        {
+            const double p = phase;
+            phase = p + inc;
+            if (phase >= period)
+                phase -= period;
+            double a = p + offset;
+            if (a >= period)
+                a -= period;
+            return k == 0 ? turning.sine (a, p, phase, inc) : turning.following (a);
+        }
+
+        void finish (AllPass3Detuned& ap) noexcept
+        {
+            turning.endRun (phase);
+            ap.sine = turning;
+            ap.lfo.phase = phase;
+        }
+    };
+
     // With |s| <= 1 (the phasor stays within 1e-12 of the sine) the delay stays between one
     // sample and the ring's end when the centre keeps that far from both with the swing on
     // either side: then no sample needs the clamps or the zero-delay read.

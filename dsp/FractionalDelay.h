@@ -43,9 +43,12 @@ public:
 
     // Read position for the present delay; also updates frac. Delays beyond the memory are
     // held at its end, negative ones at zero.
-    int readPosition() noexcept
+    int readPosition() noexcept { return positionFor (delayMs, writeIndex, frac); }
+
+    // Read position and fractional part for a delay with the write position at w.
+    int positionFor (double ms, int w, double& fraction) const noexcept
     {
-        double d = delayMs * 0.001 * sampleRate;
+        double d = ms * 0.001 * sampleRate;
         const double longest = (double) std::max (0, size - 1);
         if (! (d > 0.0))
             d = 0.0;
@@ -53,10 +56,10 @@ public:
             d = longest;
 
         const int di = (int) d;
-        int r = writeIndex - di;
+        int r = w - di;
         if (r < 0)
             r += size;
-        frac = d - di;
+        fraction = d - di;
         return r;
     }
 
@@ -127,20 +130,12 @@ public:
     template <typename Sink>
     void readAhead (int n, const bool* moved, const double* scale, double baseMs, Sink&& sink) noexcept
     {
-        if (moved == nullptr && fresh >= size)
+        if (fresh >= size)
         {
-            const double* const buf = buffer.data();
-            const int sz = size;
-            const double near = 1.0 - frac;
-            const double far = frac;
-            int r = readIndex;
-            for (int k = 0; k < n; ++k)
-            {
-                const int older = (r > 0 ? r : sz) - 1;
-                sink (k, near * buf[r] + far * buf[older]);
-                r = r + 1 < sz ? r + 1 : 0;
-            }
-            readIndex = r;
+            if (moved == nullptr)
+                readAheadFresh<false> (n, moved, scale, baseMs, sink);
+            else
+                readAheadFresh<true> (n, moved, scale, baseMs, sink);
             return;
         }
 
@@ -158,6 +153,36 @@ public:
         }
         writeIndex = startWrite;
         fresh = startFresh;
+    }
+
+    // readAhead() on locals when every sample of the ring was written since the last clear.
+    template <bool gliding, typename Sink>
+    void readAheadFresh (int n, const bool* moved, const double* scale, double baseMs, Sink& sink) noexcept
+    {
+        const double* const buf = buffer.data();
+        const int sz = size;
+        int r = readIndex;
+        int w = writeIndex;
+        double f = frac;
+        double near = 1.0 - f;
+        double ms = delayMs;
+        for (int k = 0; k < n; ++k)
+        {
+            if (gliding && moved[k])
+            {
+                ms = baseMs * scale[k];
+                r = positionFor (ms, w, f);
+                near = 1.0 - f;
+            }
+            const int older = (r > 0 ? r : sz) - 1;
+            sink (k, near * buf[r] + f * buf[older]);
+            r = r + 1 < sz ? r + 1 : 0;
+            if (gliding)
+                w = w + 1 < sz ? w + 1 : 0;
+        }
+        readIndex = r;
+        frac = f;
+        delayMs = ms;
     }
 
     // The write half of the n steps whose reads readAhead() made.

@@ -206,27 +206,32 @@ void ReverbAPL::processRun (double* left, double* right, int n) noexcept
     crossFeedback = { lastL3, lastR3 };
 
     // Stage pair i's four all-passes share their LFO offset and usually their whole LFO
-    // state; those alike take the sines of the first.
+    // state; those alike take the sines of the first. The first ones of two stage pairs
+    // compute theirs in one loop, so that their recursions overlap.
+    using AllPass = ReverbAlgo::AllPass3Detuned<1000>;
+    const auto passesOf = [this] (size_t i) {
+        return std::array<AllPass*, 4> { &leftStages[i].allPassA, &leftStages[i].allPassB, &rightStages[i].allPassA, &rightStages[i].allPassB };
+    };
+    bool alike[4][4];
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto passes = passesOf (i);
+        for (size_t a = 0; a < 4; ++a)
+            alike[i][a] = a == 0 || passes[a]->sameLfoAs (*passes[0]);
+    }
+    for (size_t i = 0; i < 4; i += 2)
+        AllPass::lfoSinesPair (*passesOf (i)[0], *passesOf (i + 1)[0], runSines[4 * i].data(), runSines[4 * (i + 1)].data(), n);
     const double* sines[16];
     for (size_t i = 0; i < 4; ++i)
     {
-        ReverbAlgo::AllPass3Detuned<1000>* const passes[4] = { &leftStages[i].allPassA, &leftStages[i].allPassB,
-                                                               &rightStages[i].allPassA, &rightStages[i].allPassB };
-        bool alike[4] = { true, false, false, false };
-        for (size_t a = 1; a < 4; ++a)
-            alike[a] = passes[a]->sameLfoAs (*passes[0]);
+        const auto passes = passesOf (i);
         for (size_t a = 0; a < 4; ++a)
         {
-            if (alike[a] && a > 0)
-            {
+            if (a > 0 && alike[i][a])
                 passes[a]->copyLfoFrom (*passes[0]);
-                sines[4 * i + a] = sines[4 * i];
-            }
-            else
-            {
+            else if (a > 0)
                 passes[a]->lfoSines (runSines[4 * i + a].data(), n);
-                sines[4 * i + a] = runSines[4 * i + a].data();
-            }
+            sines[4 * i + a] = runSines[alike[i][a] ? 4 * i : 4 * i + a].data();
         }
     }
 

@@ -63,39 +63,90 @@ double Stage::process (double x) noexcept
     return lowPass.process (x);
 }
 
-void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n, const SizeGlide& glide) noexcept
-{
-    a.delayLine.readAhead (n, glide.moved, glide.scale, a.baseDelayMs, [outA] (int k, double y) { outA[k] = y; });
-    b.delayLine.readAhead (n, glide.moved, glide.scale, b.baseDelayMs, [outB] (int k, double y) { outB[k] = y; });
 #if RUDUZAVO_HAS_SSE2
-    // Both stages' filters side by side in SSE2 lanes (lane by lane the arithmetic of
-    // OnePoleFilter::process): four recursions run as two.
-    const __m128d hb0 = _mm_setr_pd (a.highPass.b0, b.highPass.b0), hb1 = _mm_setr_pd (a.highPass.b1, b.highPass.b1),
-                  ha1 = _mm_setr_pd (a.highPass.a1, b.highPass.a1);
-    const __m128d lb0 = _mm_setr_pd (a.lowPass.b0, b.lowPass.b0), lb1 = _mm_setr_pd (a.lowPass.b1, b.lowPass.b1),
-                  la1 = _mm_setr_pd (a.lowPass.a1, b.lowPass.a1);
+namespace
+{
+// The high-pass then low-pass of two stages side by side in SSE2 lanes, lane by lane the
+// arithmetic of OnePoleFilter::process: four recursions run as two.
+struct PairFilters
+{
+    Stage& a;
+    Stage& b;
+    __m128d hb0 = _mm_setr_pd (a.highPass.b0, b.highPass.b0), hb1 = _mm_setr_pd (a.highPass.b1, b.highPass.b1),
+            ha1 = _mm_setr_pd (a.highPass.a1, b.highPass.a1);
+    __m128d lb0 = _mm_setr_pd (a.lowPass.b0, b.lowPass.b0), lb1 = _mm_setr_pd (a.lowPass.b1, b.lowPass.b1),
+            la1 = _mm_setr_pd (a.lowPass.a1, b.lowPass.a1);
     __m128d hx = _mm_setr_pd (a.highPass.x1, b.highPass.x1), hy = _mm_setr_pd (a.highPass.y1, b.highPass.y1);
     __m128d lx = _mm_setr_pd (a.lowPass.x1, b.lowPass.x1), ly = _mm_setr_pd (a.lowPass.y1, b.lowPass.y1);
-    for (int k = 0; k < n; ++k)
+
+    __m128d process (__m128d y) noexcept
     {
-        const __m128d y = _mm_setr_pd (outA[k], outB[k]);
         const __m128d h = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (hb0, y), _mm_mul_pd (hb1, hx)), _mm_mul_pd (ha1, hy));
         hx = y;
         hy = h;
         const __m128d l = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (lb0, h), _mm_mul_pd (lb1, lx)), _mm_mul_pd (la1, ly));
         lx = h;
         ly = l;
+        return l;
+    }
+
+    void store() noexcept
+    {
+        _mm_storel_pd (&a.highPass.x1, hx);
+        _mm_storeh_pd (&b.highPass.x1, hx);
+        _mm_storel_pd (&a.highPass.y1, hy);
+        _mm_storeh_pd (&b.highPass.y1, hy);
+        _mm_storel_pd (&a.lowPass.x1, lx);
+        _mm_storeh_pd (&b.lowPass.x1, lx);
+        _mm_storel_pd (&a.lowPass.y1, ly);
+        _mm_storeh_pd (&b.lowPass.y1, ly);
+    }
+};
+} // namespace
+#endif
+
+void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n, const SizeGlide& glide) noexcept
+{
+    auto& da = a.delayLine;
+    auto& db = b.delayLine;
+#if RUDUZAVO_HAS_SSE2
+    PairFilters filters { a, b };
+    if (glide.moved == nullptr && da.fresh >= da.size && db.fresh >= db.size)
+    {
+        // Resting delays: both reads in the same loop as the filters.
+        const double* const bufA = da.buffer.data();
+        const double* const bufB = db.buffer.data();
+        const int sizeA = da.size, sizeB = db.size;
+        int ra = da.readIndex, rb = db.readIndex;
+        const __m128d near = _mm_setr_pd (1.0 - da.frac, 1.0 - db.frac);
+        const __m128d far = _mm_setr_pd (da.frac, db.frac);
+        for (int k = 0; k < n; ++k)
+        {
+            const int olderA = (ra > 0 ? ra : sizeA) - 1;
+            const int olderB = (rb > 0 ? rb : sizeB) - 1;
+            const __m128d y = _mm_add_pd (_mm_mul_pd (near, _mm_setr_pd (bufA[ra], bufB[rb])), _mm_mul_pd (far, _mm_setr_pd (bufA[olderA], bufB[olderB])));
+            const __m128d l = filters.process (y);
+            _mm_storel_pd (outA + k, l);
+            _mm_storeh_pd (outB + k, l);
+            ra = ra + 1 < sizeA ? ra + 1 : 0;
+            rb = rb + 1 < sizeB ? rb + 1 : 0;
+        }
+        da.readIndex = ra;
+        db.readIndex = rb;
+        filters.store();
+        return;
+    }
+#endif
+    da.readAhead (n, glide.moved, glide.scale, a.baseDelayMs, [outA] (int k, double y) { outA[k] = y; });
+    db.readAhead (n, glide.moved, glide.scale, b.baseDelayMs, [outB] (int k, double y) { outB[k] = y; });
+#if RUDUZAVO_HAS_SSE2
+    for (int k = 0; k < n; ++k)
+    {
+        const __m128d l = filters.process (_mm_setr_pd (outA[k], outB[k]));
         _mm_storel_pd (outA + k, l);
         _mm_storeh_pd (outB + k, l);
     }
-    _mm_storel_pd (&a.highPass.x1, hx);
-    _mm_storeh_pd (&b.highPass.x1, hx);
-    _mm_storel_pd (&a.highPass.y1, hy);
-    _mm_storeh_pd (&b.highPass.y1, hy);
-    _mm_storel_pd (&a.lowPass.x1, lx);
-    _mm_storeh_pd (&b.lowPass.x1, lx);
-    _mm_storel_pd (&a.lowPass.y1, ly);
-    _mm_storeh_pd (&b.lowPass.y1, ly);
+    filters.store();
 #else
     for (auto [s, out] : { std::pair { &a, outA }, std::pair { &b, outB } })
     {
