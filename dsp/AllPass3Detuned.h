@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // Baseline x86-64 has SSE2: pairs of doubles side by side.
 #if defined(__SSE2__) || defined(_M_X64)
@@ -128,14 +129,15 @@ public:
         {
             if (glide == nullptr && a.swingStaysInside (a.centreMs, a.centreMs) && b.swingStaysInside (b.centreMs, b.centreMs))
             {
-                runPair<false> (a, b, xa, xb, n, sa, sb, nullptr);
+                runPair<false> (a, b, xa, xb, n, sa, sb, nullptr, a.mostBehind (a.centreMs), b.mostBehind (b.centreMs));
                 return;
             }
-            if (glide != nullptr
-                && a.swingStaysInside (std::min (a.centreMs, glide->baseMsA * glide->lowest), std::max (a.centreMs, glide->baseMsA * glide->highest))
-                && b.swingStaysInside (std::min (b.centreMs, glide->baseMsB * glide->lowest), std::max (b.centreMs, glide->baseMsB * glide->highest)))
+            const double highA = glide == nullptr ? 0.0 : std::max (a.centreMs, glide->baseMsA * glide->highest);
+            const double highB = glide == nullptr ? 0.0 : std::max (b.centreMs, glide->baseMsB * glide->highest);
+            if (glide != nullptr && a.swingStaysInside (std::min (a.centreMs, glide->baseMsA * glide->lowest), highA)
+                && b.swingStaysInside (std::min (b.centreMs, glide->baseMsB * glide->lowest), highB))
             {
-                runPair<true> (a, b, xa, xb, n, sa, sb, glide);
+                runPair<true> (a, b, xa, xb, n, sa, sb, glide, a.mostBehind (highA), b.mostBehind (highB));
                 return;
             }
         }
@@ -202,15 +204,19 @@ private:
     // (For centres between lowMs and highMs.)
     bool swingStaysInside (double lowMs, double highMs) const noexcept
     {
-        const double swing = std::abs (depthMs * 0.5) * 1.000001 + 1.0e-9;
-        const double toSamples = 0.001 * sampleRate;
-        return (lowMs - swing) * toSamples > 1.001 && (highMs + swing) * toSamples < (double) size - 2.0;
+        return (lowMs - swingMs()) * 0.001 * sampleRate > 1.001 && (highMs + swingMs()) * 0.001 * sampleRate < (double) size - 2.0;
     }
 
+    // More than the integer delay can reach with centres up to highMs (inside the ring).
+    int mostBehind (double highMs) const noexcept { return (int) ((highMs + swingMs()) * 0.001 * sampleRate) + 1; }
+
+    double swingMs() const noexcept { return std::abs (depthMs * 0.5) * 1.000001 + 1.0e-9; }
+
 #if RUDUZAVO_HAS_SSE2
+    // Two all-passes in SSE2 lanes; mostBehindA and mostBehindB bound their integer delays.
     template <bool gliding>
     static void runPair (AllPass3Detuned& a, AllPass3Detuned& b, double* xa, double* xb, int n, const double* sa, const double* sb,
-                         const PairGlide* glide) noexcept
+                         const PairGlide* glide, int mostBehindA, int mostBehindB) noexcept
     {
         double* const bufA = a.buffer.data();
         double* const bufB = b.buffer.data();
@@ -227,34 +233,74 @@ private:
         __m128d delay = _mm_setr_pd (a.delayMs, b.delayMs);
         __m128d f = _mm_setr_pd (a.frac, b.frac);
 
-        for (int k = 0; k < n; ++k)
-        {
-            if (gliding && glide->moved[k])
-                centre = _mm_mul_pd (base, _mm_set1_pd (glide->scale[k]));
-            delay = _mm_add_pd (_mm_mul_pd (halfDepth, _mm_setr_pd (sa[k], sb[k])), centre);
-            const __m128d d = _mm_mul_pd (_mm_mul_pd (delay, milli), rate);
-            const __m128i di = _mm_cvttpd_epi32 (d);
-            f = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
-            ra = wa - _mm_cvtsi128_si32 (di);
-            rb = wb - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1));
-            if (ra < 0)
-                ra += sizeA;
-            if (rb < 0)
-                rb += sizeB;
-            const int olderA = (ra > 0 ? ra : sizeA) - 1;
-            const int olderB = (rb > 0 ? rb : sizeB) - 1;
+        // Samples from..to; where neither ring wraps in between (aWhole), the read positions
+        // need no wrapping and the write positions no test.
+        const auto span = [&] (int from, int to, auto aWhole) {
+            constexpr bool whole = decltype (aWhole)::value;
+            for (int k = from; k < to; ++k)
+            {
+                if (gliding && glide->moved[k])
+                    centre = _mm_mul_pd (base, _mm_set1_pd (glide->scale[k]));
+                delay = _mm_add_pd (_mm_mul_pd (halfDepth, _mm_setr_pd (sa[k], sb[k])), centre);
+                const __m128d d = _mm_mul_pd (_mm_mul_pd (delay, milli), rate);
+                const __m128i di = _mm_cvttpd_epi32 (d);
+                f = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
+                ra = wa - _mm_cvtsi128_si32 (di);
+                rb = wb - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1));
+                if (! whole)
+                {
+                    if (ra < 0)
+                        ra += sizeA;
+                    if (rb < 0)
+                        rb += sizeB;
+                }
+                const int olderA = whole ? ra - 1 : (ra > 0 ? ra : sizeA) - 1;
+                const int olderB = whole ? rb - 1 : (rb > 0 ? rb : sizeB) - 1;
 
-            const __m128d s0 = _mm_setr_pd (bufA[ra], bufB[rb]);
-            const __m128d s1 = _mm_setr_pd (bufA[olderA], bufB[olderB]);
-            const __m128d dl = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (one, f), s0), _mm_mul_pd (f, s1));
-            const __m128d v = _mm_sub_pd (_mm_setr_pd (xa[k], xb[k]), _mm_mul_pd (g, dl));
-            _mm_storel_pd (bufA + wa, v);
-            _mm_storeh_pd (bufB + wb, v);
-            const __m128d out = _mm_add_pd (_mm_mul_pd (g, v), dl);
-            _mm_storel_pd (xa + k, out);
-            _mm_storeh_pd (xb + k, out);
-            wa = wa + 1 < sizeA ? wa + 1 : 0;
-            wb = wb + 1 < sizeB ? wb + 1 : 0;
+                const __m128d s0 = _mm_setr_pd (bufA[ra], bufB[rb]);
+                const __m128d s1 = _mm_setr_pd (bufA[olderA], bufB[olderB]);
+                const __m128d dl = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (one, f), s0), _mm_mul_pd (f, s1));
+                const __m128d v = _mm_sub_pd (_mm_setr_pd (xa[k], xb[k]), _mm_mul_pd (g, dl));
+                _mm_storel_pd (bufA + wa, v);
+                _mm_storeh_pd (bufB + wb, v);
+                const __m128d out = _mm_add_pd (_mm_mul_pd (g, v), dl);
+                _mm_storel_pd (xa + k, out);
+                _mm_storeh_pd (xb + k, out);
+                if (whole)
+                {
+                    ++wa;
+                    ++wb;
+                }
+                else
+                {
+                    wa = wa + 1 < sizeA ? wa + 1 : 0;
+                    wb = wb + 1 < sizeB ? wb + 1 : 0;
+                }
+            }
+            if (whole)
+            {
+                wa = wa < sizeA ? wa : 0;
+                wb = wb < sizeB ? wb : 0;
+            }
+        };
+
+        for (int k = 0; k < n;)
+        {
+            // Reads stay at 1 or more while a write position is past the longest delay; write
+            // positions stay inside until the ring's end.
+            const int untilEnd = std::min ({ n - k, sizeA - wa, sizeB - wb });
+            const int untilClear = std::max (mostBehindA + 1 - wa, mostBehindB + 1 - wb);
+            if (untilClear <= 0)
+            {
+                span (k, k + untilEnd, std::true_type {});
+                k += untilEnd;
+            }
+            else
+            {
+                const int m = std::min (n - k, untilClear);
+                span (k, k + m, std::false_type {});
+                k += m;
+            }
         }
 
         double lanes[2];

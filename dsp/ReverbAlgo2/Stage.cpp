@@ -2,6 +2,7 @@
 
 #include "EngineLimits.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace RuduzAvo::ReverbAlgo2
@@ -120,16 +121,29 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
         int ra = da.readIndex, rb = db.readIndex;
         const __m128d near = _mm_setr_pd (1.0 - da.frac, 1.0 - db.frac);
         const __m128d far = _mm_setr_pd (da.frac, db.frac);
-        for (int k = 0; k < n; ++k)
-        {
-            const int olderA = (ra > 0 ? ra : sizeA) - 1;
-            const int olderB = (rb > 0 ? rb : sizeB) - 1;
+        const auto step = [&] (int k, int olderA, int olderB) {
             const __m128d y = _mm_add_pd (_mm_mul_pd (near, _mm_setr_pd (bufA[ra], bufB[rb])), _mm_mul_pd (far, _mm_setr_pd (bufA[olderA], bufB[olderB])));
             const __m128d l = filters.process (y);
             _mm_storel_pd (outA + k, l);
             _mm_storeh_pd (outB + k, l);
-            ra = ra + 1 < sizeA ? ra + 1 : 0;
-            rb = rb + 1 < sizeB ? rb + 1 : 0;
+        };
+        for (int k = 0; k < n;)
+        {
+            if (ra == 0 || rb == 0)
+            {
+                // A read position at the ring's start: the sample before it is the last.
+                step (k, (ra > 0 ? ra : sizeA) - 1, (rb > 0 ? rb : sizeB) - 1);
+                ra = ra + 1 < sizeA ? ra + 1 : 0;
+                rb = rb + 1 < sizeB ? rb + 1 : 0;
+                ++k;
+                continue;
+            }
+            // Until either read position reaches its ring's end, no index wraps.
+            const int m = std::min ({ n - k, sizeA - ra, sizeB - rb });
+            for (const int end = k + m; k < end; ++k, ++ra, ++rb)
+                step (k, ra - 1, rb - 1);
+            ra = ra < sizeA ? ra : 0;
+            rb = rb < sizeB ? rb : 0;
         }
         da.readIndex = ra;
         db.readIndex = rb;
