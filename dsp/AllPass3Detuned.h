@@ -64,20 +64,27 @@ public:
     // one can compute them and the others take them and copyLfoFrom() it.
     void lfoSines (double* s, int n) noexcept
     {
+        if (n <= 0)
+            return;
         LfoRun run (*this);
-        for (int k = 0; k < n; ++k)
-            s[k] = run.next (k);
+        s[0] = run.first();
+        for (int k = 1; k < n; ++k)
+            s[k] = run.next();
         run.finish (*this);
     }
 
     // lfoSines() of two all-passes in one loop, so that their recursions overlap.
     static void lfoSinesPair (AllPass3Detuned& a, AllPass3Detuned& b, double* sa, double* sb, int n) noexcept
     {
+        if (n <= 0)
+            return;
         LfoRun runA (a), runB (b);
-        for (int k = 0; k < n; ++k)
+        sa[0] = runA.first();
+        sb[0] = runB.first();
+        for (int k = 1; k < n; ++k)
         {
-            sa[k] = runA.next (k);
-            sb[k] = runB.next (k);
+            sa[k] = runA.next();
+            sb[k] = runB.next();
         }
         runA.finish (a);
         runB.finish (b);
@@ -178,7 +185,18 @@ private:
         {
         }
 
-        double next (int k) noexcept
+        // The first sample of the run, then the ones that follow it.
+        double first() noexcept
+        {
+            const double p = phase;
+            const double a = advance();
+            return turning.sine (a, p, phase, inc);
+        }
+
+        double next() noexcept { return turning.following (advance()); }
+
+        // Steps the phase; returns the angle of the sample (the phase before, offset).
+        double advance() noexcept
         {
             const double p = phase;
             phase = p + inc;
@@ -187,7 +205,7 @@ private:
             double a = p + offset;
             if (a >= period)
                 a -= period;
-            return k == 0 ? turning.sine (a, p, phase, inc) : turning.following (a);
+            return a;
         }
 
         void finish (AllPass3Detuned& ap) noexcept

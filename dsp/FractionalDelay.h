@@ -188,6 +188,20 @@ public:
     // The write half of the n steps whose reads readAhead() made.
     void writeAhead (const double* in, int n) noexcept
     {
+        if (fresh >= size)
+        {
+            // Nothing left to count since the last clear: plain copies up to the ring's end.
+            for (int k = 0; k < n;)
+            {
+                const int m = std::min (n - k, size - writeIndex);
+                std::copy (in + k, in + k + m, buffer.begin() + writeIndex);
+                k += m;
+                writeIndex += m;
+                if (writeIndex == size)
+                    writeIndex = 0;
+            }
+            return;
+        }
         for (int k = 0; k < n; ++k)
         {
             write (in[k]);
