@@ -12,6 +12,15 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define RUDUZAVO_HAS_SSE2 1
+namespace RuduzAvo
+{
+// The two lanes of v into a and b.
+inline void storeLanes (__m128d v, double& a, double& b) noexcept
+{
+    _mm_storel_pd (&a, v);
+    _mm_storeh_pd (&b, v);
+}
+} // namespace RuduzAvo
 #else
 #define RUDUZAVO_HAS_SSE2 0
 #endif
@@ -279,11 +288,9 @@ private:
                 const __m128d s1 = _mm_setr_pd (bufA[olderA], bufB[olderB]);
                 const __m128d dl = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (one, f), s0), _mm_mul_pd (f, s1));
                 const __m128d v = _mm_sub_pd (_mm_setr_pd (xa[k], xb[k]), _mm_mul_pd (g, dl));
-                _mm_storel_pd (bufA + wa, v);
-                _mm_storeh_pd (bufB + wb, v);
+                storeLanes (v, bufA[wa], bufB[wb]);
                 const __m128d out = _mm_add_pd (_mm_mul_pd (g, v), dl);
-                _mm_storel_pd (xa + k, out);
-                _mm_storeh_pd (xb + k, out);
+                storeLanes (out, xa[k], xb[k]);
                 if (whole)
                 {
                     ++wa;
@@ -321,16 +328,9 @@ private:
             }
         }
 
-        double lanes[2];
-        _mm_storeu_pd (lanes, centre);
-        a.centreMs = lanes[0];
-        b.centreMs = lanes[1];
-        _mm_storeu_pd (lanes, delay);
-        a.delayMs = lanes[0];
-        b.delayMs = lanes[1];
-        _mm_storeu_pd (lanes, f);
-        a.frac = lanes[0];
-        b.frac = lanes[1];
+        storeLanes (centre, a.centreMs, b.centreMs);
+        storeLanes (delay, a.delayMs, b.delayMs);
+        storeLanes (f, a.frac, b.frac);
         a.readIndex = ra + 1 < sizeA ? ra + 1 : 0;
         b.readIndex = rb + 1 < sizeB ? rb + 1 : 0;
         a.writeIndex = wa;

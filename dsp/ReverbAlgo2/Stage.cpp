@@ -93,14 +93,10 @@ struct PairFilters
 
     void store() noexcept
     {
-        _mm_storel_pd (&a.highPass.x1, hx);
-        _mm_storeh_pd (&b.highPass.x1, hx);
-        _mm_storel_pd (&a.highPass.y1, hy);
-        _mm_storeh_pd (&b.highPass.y1, hy);
-        _mm_storel_pd (&a.lowPass.x1, lx);
-        _mm_storeh_pd (&b.lowPass.x1, lx);
-        _mm_storel_pd (&a.lowPass.y1, ly);
-        _mm_storeh_pd (&b.lowPass.y1, ly);
+        storeLanes (hx, a.highPass.x1, b.highPass.x1);
+        storeLanes (hy, a.highPass.y1, b.highPass.y1);
+        storeLanes (lx, a.lowPass.x1, b.lowPass.x1);
+        storeLanes (ly, a.lowPass.y1, b.lowPass.y1);
     }
 };
 } // namespace
@@ -124,8 +120,7 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
         const auto step = [&] (int k, int olderA, int olderB) {
             const __m128d y = _mm_add_pd (_mm_mul_pd (near, _mm_setr_pd (bufA[ra], bufB[rb])), _mm_mul_pd (far, _mm_setr_pd (bufA[olderA], bufB[olderB])));
             const __m128d l = filters.process (y);
-            _mm_storel_pd (outA + k, l);
-            _mm_storeh_pd (outB + k, l);
+            storeLanes (l, outA[k], outB[k]);
         };
         for (int k = 0; k < n;)
         {
@@ -150,6 +145,58 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
         filters.store();
         return;
     }
+    if (glide.moved != nullptr && da.fresh >= da.size && db.fresh >= db.size)
+    {
+        // Gliding delays: at each step of the glide both read positions are derived anew in
+        // the lanes (FractionalDelay::positionFor lane by lane: the delay in samples held to
+        // 0 .. size - 1), with the write positions followed but not written yet.
+        const double* const bufA = da.buffer.data();
+        const double* const bufB = db.buffer.data();
+        const int sizeA = da.size, sizeB = db.size;
+        int ra = da.readIndex, rb = db.readIndex;
+        int wa = da.writeIndex, wb = db.writeIndex;
+        const __m128d base = _mm_setr_pd (a.baseDelayMs, b.baseDelayMs);
+        const __m128d rate = _mm_setr_pd (da.sampleRate, db.sampleRate);
+        const __m128d longest = _mm_setr_pd ((double) std::max (0, sizeA - 1), (double) std::max (0, sizeB - 1));
+        const __m128d milli = _mm_set1_pd (0.001);
+        const __m128d one = _mm_set1_pd (1.0);
+        __m128d ms = _mm_setr_pd (da.delayMs, db.delayMs);
+        __m128d far = _mm_setr_pd (da.frac, db.frac);
+        __m128d near = _mm_sub_pd (one, far);
+        for (int k = 0; k < n; ++k)
+        {
+            if (glide.moved[k])
+            {
+                ms = _mm_mul_pd (base, _mm_set1_pd (glide.scale[k]));
+                __m128d d = _mm_mul_pd (_mm_mul_pd (ms, milli), rate);
+                d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, _mm_setzero_pd())), longest);
+                const __m128i di = _mm_cvttpd_epi32 (d);
+                far = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
+                near = _mm_sub_pd (one, far);
+                ra = wa - _mm_cvtsi128_si32 (di);
+                rb = wb - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1));
+                if (ra < 0)
+                    ra += sizeA;
+                if (rb < 0)
+                    rb += sizeB;
+            }
+            const int olderA = (ra > 0 ? ra : sizeA) - 1;
+            const int olderB = (rb > 0 ? rb : sizeB) - 1;
+            const __m128d y = _mm_add_pd (_mm_mul_pd (near, _mm_setr_pd (bufA[ra], bufB[rb])), _mm_mul_pd (far, _mm_setr_pd (bufA[olderA], bufB[olderB])));
+            const __m128d l = filters.process (y);
+            storeLanes (l, outA[k], outB[k]);
+            ra = ra + 1 < sizeA ? ra + 1 : 0;
+            rb = rb + 1 < sizeB ? rb + 1 : 0;
+            wa = wa + 1 < sizeA ? wa + 1 : 0;
+            wb = wb + 1 < sizeB ? wb + 1 : 0;
+        }
+        da.readIndex = ra;
+        db.readIndex = rb;
+        storeLanes (ms, da.delayMs, db.delayMs);
+        storeLanes (far, da.frac, db.frac);
+        filters.store();
+        return;
+    }
 #endif
     da.readAhead (n, glide.moved, glide.scale, a.baseDelayMs, [outA] (int k, double y) { outA[k] = y; });
     db.readAhead (n, glide.moved, glide.scale, b.baseDelayMs, [outB] (int k, double y) { outB[k] = y; });
@@ -157,8 +204,7 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
     for (int k = 0; k < n; ++k)
     {
         const __m128d l = filters.process (_mm_setr_pd (outA[k], outB[k]));
-        _mm_storel_pd (outA + k, l);
-        _mm_storeh_pd (outB + k, l);
+        storeLanes (l, outA[k], outB[k]);
     }
     filters.store();
 #else
