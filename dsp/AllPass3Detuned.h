@@ -113,9 +113,7 @@ public:
 
     void processWithSines (double* x, int n, const double* s) noexcept
     {
-        // With |s| <= 1 (the phasor stays within 1e-12 of the sine) the delay stays between
-        // one sample and the ring's end when the centre keeps that far from both with the
-        // swing on either side: then no sample needs the clamps or the zero-delay read.
+        // The clamps and the zero-delay read only where the swing can reach them.
         if (swingStaysInside (centreMs, centreMs))
             run<false> (x, n, s, [] (int, double&) {});
         else
