@@ -147,7 +147,7 @@ double largestDifference (double rate, const std::vector<Event>& events, double 
 // Run in blocks, the hall gives exactly the samples of the sample-by-sample engine: at rest,
 // while its size and decay glide (down to the smallest room, whose delays are the shortest),
 // at the deepest modulation, after a clear (memories partly older than the clear), with stage
-// pairs switched off and with LFOs that no longer run alike.
+// pairs switched off, with LFOs that no longer run alike and with an all-pass of no delay.
 TEST (HallBlocks, BlockProcessingMatchesTheSampleBySampleHall)
 {
     const std::vector<Event> events = {
@@ -161,10 +161,12 @@ TEST (HallBlocks, BlockProcessingMatchesTheSampleBySampleHall)
         { 2.2, [] (ReverbHall& h) { h.engine.inputEnabled = { true, false, true, false }; h.engine.outputEnabled = { false, true, true, false }; } },
         { 2.5, [] (ReverbHall& h) { h.clear(); h.setSize (40.0f); } },
         { 2.7, [] (ReverbHall& h) { h.engine.rightStages[1].allPassB.lfo.phase = 1.0; h.engine.leftStages[2].allPassA.lfo.setFrequency (3.0); } },
+        // Once the size rests: one all-pass under a sample of delay, read from its input.
+        { 3.6, [] (ReverbHall& h) { h.engine.leftStages[0].allPassA.centreMs = 0.01; } },
     };
     // At 8 kHz the smallest room's shortest delay (80 samples) is shorter than a run.
     for (const double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-        EXPECT_EQ (largestDifference (rate, events, 3.2, (unsigned) rate), 0.0) << rate << " Hz";
+        EXPECT_EQ (largestDifference (rate, events, 4.0, (unsigned) rate), 0.0) << rate << " Hz";
 }
 
 // An engine whose stages have no delay (nothing configured) needs each sample's input for that
