@@ -172,6 +172,35 @@ void ReverbAPL::processRun (double* left, double* right, int n) noexcept
         Stage::readAheadPair (leftStages[i], rightStages[i], runOutput[i].data(), runOutput[4 + i].data(), n, glide);
 
     // The stages' inputs from the outputs, in the crossing order of process().
+#if RUDUZAVO_HAS_SSE2
+    // Left and right side by side: stage pair i's output (left i, right i), the crossing
+    // pairs swapped. A disabled output adds +0, which leaves the sums as they are: they start
+    // at +0 and so never reach -0.
+    const auto mask = [] (bool on) { return _mm_castsi128_pd (_mm_set1_epi32 (on ? -1 : 0)); };
+    const __m128d takes[4] = { mask (inputEnabled[0]), mask (inputEnabled[1]), mask (inputEnabled[2]), mask (inputEnabled[3]) };
+    const __m128d gives[4] = { mask (outputEnabled[0]), mask (outputEnabled[1]), mask (outputEnabled[2]), mask (outputEnabled[3]) };
+    const auto swapped = [] (__m128d v) { return _mm_shuffle_pd (v, v, 1); };
+    const __m128d half = _mm_set1_pd (0.5);
+    __m128d last3 = _mm_setr_pd (crossFeedback[0], crossFeedback[1]);
+    for (int k = 0; k < n; ++k)
+    {
+        const __m128d g = _mm_set1_pd (runGain[(size_t) k]);
+        const __m128d in = _mm_setr_pd (left[k], right[k]);
+        __m128d outs[4];
+        for (size_t i = 0; i < 4; ++i)
+            outs[i] = _mm_setr_pd (runOutput[i][(size_t) k], runOutput[4 + i][(size_t) k]);
+        const __m128d fed[4] = { swapped (last3), outs[0], swapped (outs[1]), outs[2] };
+        __m128d sum = _mm_setzero_pd();
+        for (size_t i = 0; i < 4; ++i)
+        {
+            storeLanes (_mm_add_pd (_mm_and_pd (in, takes[i]), _mm_mul_pd (g, fed[i])), runInput[i][(size_t) k], runInput[4 + i][(size_t) k]);
+            sum = _mm_add_pd (sum, _mm_and_pd (outs[i], gives[i]));
+        }
+        last3 = outs[3];
+        storeLanes (_mm_mul_pd (half, sum), left[k], right[k]);
+    }
+    storeLanes (last3, crossFeedback[0], crossFeedback[1]);
+#else
     const double *oL0 = runOutput[0].data(), *oL1 = runOutput[1].data(), *oL2 = runOutput[2].data(), *oL3 = runOutput[3].data();
     const double *oR0 = runOutput[4].data(), *oR1 = runOutput[5].data(), *oR2 = runOutput[6].data(), *oR3 = runOutput[7].data();
     double *iL0 = runInput[0].data(), *iL1 = runInput[1].data(), *iL2 = runInput[2].data(), *iL3 = runInput[3].data();
@@ -204,6 +233,7 @@ void ReverbAPL::processRun (double* left, double* right, int n) noexcept
         right[k] = 0.5 * sumR;
     }
     crossFeedback = { lastL3, lastR3 };
+#endif
 
     // Stage pair i's four all-passes share their LFO offset and usually their whole LFO
     // state; those alike take the sines of the first. The first ones of two stage pairs
