@@ -4,7 +4,26 @@
 #include "ModulationLfo.h"
 #include "PhasorSine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+// Baseline x86-64 has SSE2: pairs of doubles side by side.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define RUDUZAVO_HAS_SSE2 1
+namespace RuduzAvo
+{
+// The two lanes of v into a and b.
+inline void storeLanes (__m128d v, double& a, double& b) noexcept
+{
+    _mm_storel_pd (&a, v);
+    _mm_storeh_pd (&b, v);
+}
+} // namespace RuduzAvo
+#else
+#define RUDUZAVO_HAS_SSE2 0
+#endif
 
 namespace RuduzAvo::ReverbAlgo
 {
@@ -31,11 +50,296 @@ public:
 
     void process (double& x) noexcept
     {
-        const double p = lfo.advanceWrapped();
-        double a = p + lfo.phaseOffset;
-        if (a >= lfo.period)
-            a -= lfo.period;
-        delayMs = depthMs * 0.5 * sine.sine (a, p, lfo.phase, lfo.phaseIncrement) + centreMs;
+        double s;
+        lfoSines (&s, 1);
+        step (x, s);
+    }
+
+    // process() on n samples in turn, in place.
+    void processBlock (double* x, int n) noexcept
+    {
+        double s[256];
+        for (int done = 0; done < n; done += 256)
+        {
+            const int m = std::min (256, n - done);
+            lfoSines (s, m);
+            processWithSines (x + done, m, s);
+        }
+    }
+
+    // Block processing in two halves: the sines the LFO gives over the next n samples (the LFO
+    // advances), then processWithSines() on those samples with them. Together: process() on
+    // each sample in turn. All-passes whose LFOs are alike (sameLfoAs) give the same sines, so
+    // one can compute them and the others take them and copyLfoFrom() it.
+    void lfoSines (double* s, int n) noexcept
+    {
+        if (n <= 0)
+            return;
+        LfoRun run (*this);
+        s[0] = run.first();
+        for (int k = 1; k < n; ++k)
+            s[k] = run.next();
+        run.finish (*this);
+    }
+
+    // lfoSines() of two all-passes in one loop, so that their recursions overlap.
+    static void lfoSinesPair (AllPass3Detuned& a, AllPass3Detuned& b, double* sa, double* sb, int n) noexcept
+    {
+        if (n <= 0)
+            return;
+        LfoRun runA (a), runB (b);
+        sa[0] = runA.first();
+        sb[0] = runB.first();
+        for (int k = 1; k < n; ++k)
+        {
+            sa[k] = runA.next();
+            sb[k] = runB.next();
+        }
+        runA.finish (a);
+        runB.finish (b);
+    }
+
+    bool sameLfoAs (const AllPass3Detuned& other) const noexcept
+    {
+        return lfo.phase == other.lfo.phase && lfo.phaseIncrement == other.lfo.phaseIncrement
+               && lfo.phaseOffset == other.lfo.phaseOffset && lfo.period == other.lfo.period && sine.sameStateAs (other.sine);
+    }
+
+    void copyLfoFrom (const AllPass3Detuned& other) noexcept
+    {
+        lfo.phase = other.lfo.phase;
+        sine = other.sine;
+    }
+
+    void processWithSines (double* x, int n, const double* s) noexcept
+    {
+        // The clamps and the zero-delay read only where the swing can reach them.
+        if (swingStaysInside (centreMs, centreMs))
+            run<false> (x, n, s, [] (int, double&) {});
+        else
+            run<true> (x, n, s, [] (int, double&) {});
+    }
+
+    // A glide of two all-passes' centres over a run: before sample k, when moved[k], the
+    // centres become baseMsA * scale[k] and baseMsB * scale[k]; lowest and highest bound the
+    // scales.
+    struct PairGlide
+    {
+        const bool* moved;
+        const double* scale;
+        double baseMsA, baseMsB;
+        double lowest, highest;
+    };
+
+    // processWithSines() (with a glide: processWithSinesGliding()) on two all-passes at once,
+    // their samples side by side in the two lanes of SSE2 registers: lane by lane the same
+    // arithmetic. When either needs the clamps or the written-since-clear checks, each runs
+    // on its own.
+    static void processPairWithSines (AllPass3Detuned& a, AllPass3Detuned& b, double* xa, double* xb, int n, const double* sa,
+                                      const double* sb, const PairGlide* glide = nullptr) noexcept
+    {
+#if RUDUZAVO_HAS_SSE2
+        if (n > 0 && a.fresh >= a.size && b.fresh >= b.size)
+        {
+            if (glide == nullptr && a.swingStaysInside (a.centreMs, a.centreMs) && b.swingStaysInside (b.centreMs, b.centreMs))
+            {
+                runPair<false> (a, b, xa, xb, n, sa, sb, nullptr, a.mostBehind (a.centreMs), b.mostBehind (b.centreMs));
+                return;
+            }
+            const double highA = glide == nullptr ? 0.0 : std::max (a.centreMs, glide->baseMsA * glide->highest);
+            const double highB = glide == nullptr ? 0.0 : std::max (b.centreMs, glide->baseMsB * glide->highest);
+            if (glide != nullptr && a.swingStaysInside (std::min (a.centreMs, glide->baseMsA * glide->lowest), highA)
+                && b.swingStaysInside (std::min (b.centreMs, glide->baseMsB * glide->lowest), highB))
+            {
+                runPair<true> (a, b, xa, xb, n, sa, sb, glide, a.mostBehind (highA), b.mostBehind (highB));
+                return;
+            }
+        }
+#endif
+        if (glide == nullptr)
+        {
+            a.processWithSines (xa, n, sa);
+            b.processWithSines (xb, n, sb);
+        }
+        else
+        {
+            a.processWithSinesGliding (xa, n, sa, glide->baseMsA, glide->scale, glide->moved);
+            b.processWithSinesGliding (xb, n, sb, glide->baseMsB, glide->scale, glide->moved);
+        }
+    }
+
+    // The same while the centre delay glides: before sample k, when moved[k], the centre
+    // becomes baseMs * scale[k].
+    void processWithSinesGliding (double* x, int n, const double* s, double baseMs, const double* scale, const bool* moved) noexcept
+    {
+        run<true> (x, n, s, [=] (int k, double& centre) {
+            if (moved[k])
+                centre = baseMs * scale[k];
+        });
+    }
+
+private:
+    // The LFO and its phasor in locals over a run of samples (the arithmetic of
+    // ModulationLfo::advanceWrapped and PhasorSine::sine).
+    struct LfoRun
+    {
+        const double inc, offset, period;
+        double phase;
+        PhasorSine turning;
+
+        explicit LfoRun (const AllPass3Detuned& ap)
+            : inc (ap.lfo.phaseIncrement), offset (ap.lfo.phaseOffset), period (ap.lfo.period), phase (ap.lfo.phase), turning (ap.sine)
+        {
+        }
+
+        // The first sample of the run, then the ones that follow it.
+        double first() noexcept
+        {
+            const double p = phase;
+            const double a = advance();
+            return turning.sine (a, p, phase, inc);
+        }
+
+        double next() noexcept { return turning.following (advance()); }
+
+        // Steps the phase; returns the angle of the sample (the phase before, offset).
+        double advance() noexcept
+        {
+            const double p = phase;
+            phase = p + inc;
+            if (phase >= period)
+                phase -= period;
+            double a = p + offset;
+            if (a >= period)
+                a -= period;
+            return a;
+        }
+
+        void finish (AllPass3Detuned& ap) noexcept
+        {
+            turning.endRun (phase);
+            ap.sine = turning;
+            ap.lfo.phase = phase;
+        }
+    };
+
+    // With |s| <= 1 (the phasor stays within 1e-12 of the sine) the delay stays between one
+    // sample and the ring's end when the centre keeps that far from both with the swing on
+    // either side: then no sample needs the clamps or the zero-delay read.
+    // (For centres between lowMs and highMs.)
+    bool swingStaysInside (double lowMs, double highMs) const noexcept
+    {
+        return (lowMs - swingMs()) * 0.001 * sampleRate > 1.001 && (highMs + swingMs()) * 0.001 * sampleRate < (double) size - 2.0;
+    }
+
+    // More than the integer delay can reach with centres up to highMs (inside the ring).
+    int mostBehind (double highMs) const noexcept { return (int) ((highMs + swingMs()) * 0.001 * sampleRate) + 1; }
+
+    double swingMs() const noexcept { return std::abs (depthMs * 0.5) * 1.000001 + 1.0e-9; }
+
+#if RUDUZAVO_HAS_SSE2
+    // Two all-passes in SSE2 lanes; mostBehindA and mostBehindB bound their integer delays.
+    template <bool gliding>
+    static void runPair (AllPass3Detuned& a, AllPass3Detuned& b, double* xa, double* xb, int n, const double* sa, const double* sb,
+                         const PairGlide* glide, int mostBehindA, int mostBehindB) noexcept
+    {
+        double* const bufA = a.buffer.data();
+        double* const bufB = b.buffer.data();
+        const int sizeA = a.size, sizeB = b.size;
+        const __m128d halfDepth = _mm_setr_pd (a.depthMs * 0.5, b.depthMs * 0.5);
+        __m128d centre = _mm_setr_pd (a.centreMs, b.centreMs);
+        const __m128d base = gliding ? _mm_setr_pd (glide->baseMsA, glide->baseMsB) : centre;
+        const __m128d milli = _mm_set1_pd (0.001);
+        const __m128d rate = _mm_setr_pd (a.sampleRate, b.sampleRate);
+        const __m128d g = _mm_setr_pd (a.gain, b.gain);
+        const __m128d one = _mm_set1_pd (1.0);
+        int wa = a.writeIndex, wb = b.writeIndex;
+        int ra = a.readIndex, rb = b.readIndex;
+        __m128d delay = _mm_setr_pd (a.delayMs, b.delayMs);
+        __m128d f = _mm_setr_pd (a.frac, b.frac);
+
+        // Samples from..to; where neither ring wraps in between (aWhole), the read positions
+        // need no wrapping and the write positions no test.
+        const auto span = [&] (int from, int to, auto aWhole) {
+            constexpr bool whole = decltype (aWhole)::value;
+            for (int k = from; k < to; ++k)
+            {
+                if (gliding && glide->moved[k])
+                    centre = _mm_mul_pd (base, _mm_set1_pd (glide->scale[k]));
+                delay = _mm_add_pd (_mm_mul_pd (halfDepth, _mm_setr_pd (sa[k], sb[k])), centre);
+                const __m128d d = _mm_mul_pd (_mm_mul_pd (delay, milli), rate);
+                const __m128i di = _mm_cvttpd_epi32 (d);
+                f = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
+                ra = wa - _mm_cvtsi128_si32 (di);
+                rb = wb - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1));
+                if (! whole)
+                {
+                    if (ra < 0)
+                        ra += sizeA;
+                    if (rb < 0)
+                        rb += sizeB;
+                }
+                const int olderA = whole ? ra - 1 : (ra > 0 ? ra : sizeA) - 1;
+                const int olderB = whole ? rb - 1 : (rb > 0 ? rb : sizeB) - 1;
+
+                const __m128d s0 = _mm_setr_pd (bufA[ra], bufB[rb]);
+                const __m128d s1 = _mm_setr_pd (bufA[olderA], bufB[olderB]);
+                const __m128d dl = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (one, f), s0), _mm_mul_pd (f, s1));
+                const __m128d v = _mm_sub_pd (_mm_setr_pd (xa[k], xb[k]), _mm_mul_pd (g, dl));
+                storeLanes (v, bufA[wa], bufB[wb]);
+                const __m128d out = _mm_add_pd (_mm_mul_pd (g, v), dl);
+                storeLanes (out, xa[k], xb[k]);
+                if (whole)
+                {
+                    ++wa;
+                    ++wb;
+                }
+                else
+                {
+                    wa = wa + 1 < sizeA ? wa + 1 : 0;
+                    wb = wb + 1 < sizeB ? wb + 1 : 0;
+                }
+            }
+            if (whole)
+            {
+                wa = wa < sizeA ? wa : 0;
+                wb = wb < sizeB ? wb : 0;
+            }
+        };
+
+        for (int k = 0; k < n;)
+        {
+            // Reads stay at 1 or more while a write position is past the longest delay; write
+            // positions stay inside until the ring's end.
+            const int untilEnd = std::min ({ n - k, sizeA - wa, sizeB - wb });
+            const int untilClear = std::max (mostBehindA + 1 - wa, mostBehindB + 1 - wb);
+            if (untilClear <= 0)
+            {
+                span (k, k + untilEnd, std::true_type {});
+                k += untilEnd;
+            }
+            else
+            {
+                const int m = std::min (n - k, untilClear);
+                span (k, k + m, std::false_type {});
+                k += m;
+            }
+        }
+
+        storeLanes (centre, a.centreMs, b.centreMs);
+        storeLanes (delay, a.delayMs, b.delayMs);
+        storeLanes (f, a.frac, b.frac);
+        a.readIndex = ra + 1 < sizeA ? ra + 1 : 0;
+        b.readIndex = rb + 1 < sizeB ? rb + 1 : 0;
+        a.writeIndex = wa;
+        b.writeIndex = wb;
+    }
+#endif
+
+    // One sample with the LFO's sine already taken.
+    void step (double& x, double s) noexcept
+    {
+        delayMs = depthMs * 0.5 * s + centreMs;
         const int r = readPosition();
         const double dl = read (r, x);
         const double v = x - gain * dl;
@@ -44,6 +348,71 @@ public:
         readIndex = r + 1 < size ? r + 1 : 0;
         stepWrite();
         x = out;
+    }
+
+    // The arithmetic of step() with the state held in locals. A ring that was cleared less
+    // than a ring's length ago takes step() with its written-since-clear checks; otherwise no
+    // sample of the run needs them.
+    template <bool mayLeaveRange, typename BeforeSample>
+    void run (double* x, int n, const double* s, BeforeSample&& before) noexcept
+    {
+        if (n <= 0)
+            return;
+        if (fresh < size)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                before (k, centreMs);
+                step (x[k], s[k]);
+            }
+            return;
+        }
+
+        double* const buf = buffer.data();
+        const int sz = size;
+        const double longest = (double) std::max (0, sz - 1);
+        const double rate = sampleRate;
+        const double g = gain;
+        const double halfDepth = depthMs * 0.5;
+        double centre = centreMs;
+        int w = writeIndex;
+        int r = readIndex;
+        double f = frac;
+        double delay = delayMs;
+
+        for (int k = 0; k < n; ++k)
+        {
+            before (k, centre);
+            delay = halfDepth * s[k] + centre;
+            double d = delay * 0.001 * rate;
+            if (mayLeaveRange)
+            {
+                if (! (d > 0.0))
+                    d = 0.0;
+                else if (d > longest)
+                    d = longest;
+            }
+            const int di = (int) d;
+            r = w - di;
+            if (r < 0)
+                r += sz;
+            f = d - di;
+
+            const double in = x[k];
+            const int older = (r > 0 ? r : sz) - 1;
+            const double s0 = mayLeaveRange && r == w ? in : buf[r];
+            const double dl = (1.0 - f) * s0 + f * buf[older];
+            const double v = in - g * dl;
+            buf[w] = v;
+            x[k] = g * v + dl;
+            w = w + 1 < sz ? w + 1 : 0;
+        }
+
+        centreMs = centre;
+        delayMs = delay;
+        frac = f;
+        readIndex = r + 1 < sz ? r + 1 : 0;
+        writeIndex = w;
     }
 };
 } // namespace RuduzAvo::ReverbAlgo

@@ -43,9 +43,12 @@ public:
 
     // Read position for the present delay; also updates frac. Delays beyond the memory are
     // held at its end, negative ones at zero.
-    int readPosition() noexcept
+    int readPosition() noexcept { return positionFor (delayMs, writeIndex, frac); }
+
+    // Read position and fractional part for a delay with the write position at w.
+    int positionFor (double ms, int w, double& fraction) const noexcept
     {
-        double d = delayMs * 0.001 * sampleRate;
+        double d = ms * 0.001 * sampleRate;
         const double longest = (double) std::max (0, size - 1);
         if (! (d > 0.0))
             d = 0.0;
@@ -53,10 +56,10 @@ public:
             d = longest;
 
         const int di = (int) d;
-        int r = writeIndex - di;
+        int r = w - di;
         if (r < 0)
             r += size;
-        frac = d - di;
+        fraction = d - di;
         return r;
     }
 
@@ -110,6 +113,100 @@ public:
         write (x);
         advance();
         return y;
+    }
+
+    // Integer part of the present delay of a plain delay: how many samples its stored read
+    // position lies behind the write position.
+    int samplesBehind() const noexcept
+    {
+        const int behind = writeIndex - readIndex;
+        return behind < 0 ? behind + size : behind;
+    }
+
+    // The outputs processPlain() will give over the next n samples, for a delay of at least n
+    // samples (so none of them is one of those n inputs), handed to sink (k, value) in turn:
+    // the read half of n steps. Before sample k, when moved (non-null) has moved[k], the delay
+    // becomes baseMs * scale[k]. Follow with writeAhead() for the same samples.
+    template <typename Sink>
+    void readAhead (int n, const bool* moved, const double* scale, double baseMs, Sink&& sink) noexcept
+    {
+        if (fresh >= size)
+        {
+            if (moved == nullptr)
+                readAheadFresh<false> (n, moved, scale, baseMs, sink);
+            else
+                readAheadFresh<true> (n, moved, scale, baseMs, sink);
+            return;
+        }
+
+        // Step by step with the writes counted but not made yet.
+        const int startWrite = writeIndex;
+        const int startFresh = fresh;
+        for (int k = 0; k < n; ++k)
+        {
+            if (moved != nullptr && moved[k])
+                setDelayMs (baseMs * scale[k]);
+            sink (k, read (readIndex, 0.0));
+            if (fresh < size)
+                ++fresh;
+            advance();
+        }
+        writeIndex = startWrite;
+        fresh = startFresh;
+    }
+
+    // readAhead() on locals when every sample of the ring was written since the last clear.
+    template <bool gliding, typename Sink>
+    void readAheadFresh (int n, const bool* moved, const double* scale, double baseMs, Sink& sink) noexcept
+    {
+        const double* const buf = buffer.data();
+        const int sz = size;
+        int r = readIndex;
+        int w = writeIndex;
+        double f = frac;
+        double near = 1.0 - f;
+        double ms = delayMs;
+        for (int k = 0; k < n; ++k)
+        {
+            if (gliding && moved[k])
+            {
+                ms = baseMs * scale[k];
+                r = positionFor (ms, w, f);
+                near = 1.0 - f;
+            }
+            const int older = (r > 0 ? r : sz) - 1;
+            sink (k, near * buf[r] + f * buf[older]);
+            r = r + 1 < sz ? r + 1 : 0;
+            if (gliding)
+                w = w + 1 < sz ? w + 1 : 0;
+        }
+        readIndex = r;
+        frac = f;
+        delayMs = ms;
+    }
+
+    // The write half of the n steps whose reads readAhead() made.
+    void writeAhead (const double* in, int n) noexcept
+    {
+        if (fresh >= size)
+        {
+            // Nothing left to count since the last clear: plain copies up to the ring's end.
+            for (int k = 0; k < n;)
+            {
+                const int m = std::min (n - k, size - writeIndex);
+                std::copy (in + k, in + k + m, buffer.begin() + writeIndex);
+                k += m;
+                writeIndex += m;
+                if (writeIndex == size)
+                    writeIndex = 0;
+            }
+            return;
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            write (in[k]);
+            stepWrite();
+        }
     }
 
     // One step of a delay whose length moves every sample: the read position is derived anew.

@@ -66,5 +66,22 @@ public:
         y1 = y;
         return y;
     }
+
+    // process() on n samples in turn, in place.
+    void processBlock (double* x, int n) noexcept
+    {
+        const double c0 = b0, c1 = b1, c2 = a1;
+        double xPrev = x1, yPrev = y1;
+        for (int k = 0; k < n; ++k)
+        {
+            const double in = x[k];
+            const double y = c0 * in + c1 * xPrev - c2 * yPrev;
+            xPrev = in;
+            yPrev = y;
+            x[k] = y;
+        }
+        x1 = xPrev;
+        y1 = yPrev;
+    }
 };
 } // namespace RuduzAvo::ReverbAlgo

@@ -31,15 +31,43 @@ public:
             c = std::cos (angle);
             countdown = resyncInterval;
         }
+        expectedPhase = nextPhase;
+        return turn();
+    }
+
+    // The same as sine() for the samples of a run after its first: the phase follows on from the
+    // previous call with the same step, so only the periodic resync is checked. Call
+    // endRun() with the accumulator after the run's last step.
+    double following (double angle) noexcept
+    {
+        if (--countdown <= 0)
+        {
+            s = std::sin (angle);
+            c = std::cos (angle);
+            countdown = resyncInterval;
+        }
+        return turn();
+    }
+
+    void endRun (double nextPhase) noexcept { expectedPhase = nextPhase; }
+
+    // True when both would turn out the same values from here on.
+    bool sameStateAs (const PhasorSine& o) const noexcept
+    {
+        return s == o.s && c == o.c && stepCos == o.stepCos && stepSin == o.stepSin && lastStep == o.lastStep
+               && expectedPhase == o.expectedPhase && countdown == o.countdown;
+    }
+
+private:
+    double turn() noexcept
+    {
         const double out = s;
         const double turnedSin = s * stepCos + c * stepSin;
         c = c * stepCos - s * stepSin;
         s = turnedSin;
-        expectedPhase = nextPhase;
         return out;
     }
 
-private:
     double s = 0.0, c = 1.0;
     double stepCos = 1.0, stepSin = 0.0;
     double lastStep = std::nan ("");

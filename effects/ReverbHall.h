@@ -13,11 +13,7 @@ public:
 
     void init (float sampleRate) override { engine.init ((double) sampleRate); }
     void process (double& left, double& right) override { engine.process (left, right); }
-    void processBlock (double* left, double* right, int numSamples) override
-    {
-        for (int i = 0; i < numSamples; ++i)
-            engine.process (left[i], right[i]);
-    }
+    void processBlock (double* left, double* right, int numSamples) override { engine.processBlock (left, right, numSamples); }
     void setTime (float seconds) override { engine.setLength ((double) seconds); }
     void setSize (float percent) override { engine.setRoomSize ((double) percent); }
     void setDamp (float hertz) override { engine.setDampHi ((double) hertz); }

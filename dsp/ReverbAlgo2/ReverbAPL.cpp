@@ -2,6 +2,7 @@
 
 #include "EngineLimits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RuduzAvo::ReverbAlgo2
@@ -21,6 +22,7 @@ void ReverbAPL::init (double sampleRate)
     sizePercentSmoother.init (sampleRate);
     sizeFractionSmoother.init (sampleRate);
     lengthSmoother.init (sampleRate);
+    glidesSettled = false;
 }
 
 double ReverbAPL::loopGainFor (double lengthSeconds, double sizeFraction)
@@ -32,19 +34,37 @@ double ReverbAPL::loopGainFor (double lengthSeconds, double sizeFraction)
     return std::exp (EngineLimits::lnThousandth * (std::exp (EngineLimits::lnTwentyFive * sizeFraction) * 0.2 * 200.0 / lengthMs));
 }
 
-void ReverbAPL::process (double& left, double& right)
+bool ReverbAPL::stepGlides (double& scale)
 {
     const double fraction = roomSize / 100.0;
+    bool gainMoved = true;
     if (sizeFractionSmoother.step (fraction))
         loopGain = loopGainFor (length, sizeFractionSmoother.getCurrent());
     else if (lengthSmoother.step (length))
         loopGain = loopGainFor (lengthSmoother.getCurrent(), fraction);
+    else
+        gainMoved = false;
 
-    if (sizePercentSmoother.step (roomSize))
-    {
-        const double h = EngineLimits::sizeScale (sizePercentSmoother.getCurrent());
+    const bool sizeMoved = sizePercentSmoother.step (roomSize);
+    if (sizeMoved)
+        scale = EngineLimits::sizeScale (sizePercentSmoother.getCurrent());
+
+    glidesSettled = ! gainMoved && ! sizeMoved;
+    settledRoomSize = roomSize;
+    settledLength = length;
+    return sizeMoved;
+}
+
+bool ReverbAPL::glidesAtRest() const noexcept
+{
+    return glidesSettled && roomSize == settledRoomSize && length == settledLength;
+}
+
+void ReverbAPL::process (double& left, double& right)
+{
+    double h = 1.0;
+    if (stepGlides (h))
         forEachStage ([h] (Stage& s) { s.setScale (h); });
-    }
 
     std::array<double, 4> outL {}, outR {};
     double sumL = 0.0, sumR = 0.0;
@@ -79,6 +99,174 @@ void ReverbAPL::process (double& left, double& right)
     crossFeedback = { outL[3], outR[3] };
     left = 0.5 * sumL;
     right = 0.5 * sumR;
+}
+
+void ReverbAPL::processBlock (double* left, double* right, int numSamples) noexcept
+{
+    int done = 0;
+    while (done < numSamples)
+    {
+        const int run = runLength (numSamples - done);
+        if (run < 1)
+        {
+            // A stage delay under one sample: its output needs this sample's input.
+            process (left[done], right[done]);
+            ++done;
+            continue;
+        }
+        processRun (left + done, right + done, run);
+        done += run;
+    }
+}
+
+int ReverbAPL::runLength (int remaining) const noexcept
+{
+    int run = std::min (remaining, maxRun);
+    // While the size glides the delays move between the glide's value and its target; the
+    // run stays shorter than the shortest delay at the smaller of them (less one sample for
+    // rounding).
+    const bool resting = glidesAtRest();
+    const double lowScale = resting ? 0.0 : EngineLimits::sizeScale (std::min (sizePercentSmoother.getCurrent(), roomSize));
+    for (const auto* bank : { &leftStages, &rightStages })
+        for (const Stage& s : *bank)
+        {
+            run = std::min (run, s.lookAhead());
+            if (! resting)
+            {
+                const double shortest = s.baseDelayMs * lowScale * 0.001 * s.delayLine.sampleRate;
+                run = std::min (run, shortest < (double) maxRun ? (int) shortest - 1 : maxRun);
+            }
+        }
+    return run;
+}
+
+void ReverbAPL::processRun (double* left, double* right, int n) noexcept
+{
+    Stage::SizeGlide glide;
+    if (glidesAtRest())
+    {
+        std::fill_n (runGain.begin(), n, loopGain);
+    }
+    else
+    {
+        bool anyMoved = false;
+        double lowest = 0.0, highest = 0.0;
+        for (int k = 0; k < n; ++k)
+        {
+            const bool moved = stepGlides (runScale[(size_t) k]);
+            runMoved[(size_t) k] = moved;
+            runGain[(size_t) k] = loopGain;
+            if (moved)
+            {
+                const double h = runScale[(size_t) k];
+                lowest = anyMoved ? std::min (lowest, h) : h;
+                highest = anyMoved ? std::max (highest, h) : h;
+                anyMoved = true;
+            }
+        }
+        if (anyMoved)
+            glide = { runMoved.data(), runScale.data(), lowest, highest };
+    }
+
+    for (size_t i = 0; i < 4; ++i)
+        Stage::readAheadPair (leftStages[i], rightStages[i], runOutput[i].data(), runOutput[4 + i].data(), n, glide);
+
+    // The stages' inputs from the outputs, in the crossing order of process().
+#if RUDUZAVO_HAS_SSE2
+    // Left and right side by side: stage pair i's output (left i, right i), the crossing
+    // pairs swapped. A disabled output adds +0, which leaves the sums as they are: they start
+    // at +0 and so never reach -0.
+    const auto mask = [] (bool on) { return _mm_castsi128_pd (_mm_set1_epi32 (on ? -1 : 0)); };
+    const __m128d takes[4] = { mask (inputEnabled[0]), mask (inputEnabled[1]), mask (inputEnabled[2]), mask (inputEnabled[3]) };
+    const __m128d gives[4] = { mask (outputEnabled[0]), mask (outputEnabled[1]), mask (outputEnabled[2]), mask (outputEnabled[3]) };
+    const auto swapped = [] (__m128d v) { return _mm_shuffle_pd (v, v, 1); };
+    const __m128d half = _mm_set1_pd (0.5);
+    __m128d last3 = _mm_setr_pd (crossFeedback[0], crossFeedback[1]);
+    for (int k = 0; k < n; ++k)
+    {
+        const __m128d g = _mm_set1_pd (runGain[(size_t) k]);
+        const __m128d in = _mm_setr_pd (left[k], right[k]);
+        __m128d outs[4];
+        for (size_t i = 0; i < 4; ++i)
+            outs[i] = _mm_setr_pd (runOutput[i][(size_t) k], runOutput[4 + i][(size_t) k]);
+        const __m128d fed[4] = { swapped (last3), outs[0], swapped (outs[1]), outs[2] };
+        __m128d sum = _mm_setzero_pd();
+        for (size_t i = 0; i < 4; ++i)
+        {
+            storeLanes (_mm_add_pd (_mm_and_pd (in, takes[i]), _mm_mul_pd (g, fed[i])), runInput[i][(size_t) k], runInput[4 + i][(size_t) k]);
+            sum = _mm_add_pd (sum, _mm_and_pd (outs[i], gives[i]));
+        }
+        last3 = outs[3];
+        storeLanes (_mm_mul_pd (half, sum), left[k], right[k]);
+    }
+    storeLanes (last3, crossFeedback[0], crossFeedback[1]);
+#else
+    const double *oL0 = runOutput[0].data(), *oL1 = runOutput[1].data(), *oL2 = runOutput[2].data(), *oL3 = runOutput[3].data();
+    const double *oR0 = runOutput[4].data(), *oR1 = runOutput[5].data(), *oR2 = runOutput[6].data(), *oR3 = runOutput[7].data();
+    double *iL0 = runInput[0].data(), *iL1 = runInput[1].data(), *iL2 = runInput[2].data(), *iL3 = runInput[3].data();
+    double *iR0 = runInput[4].data(), *iR1 = runInput[5].data(), *iR2 = runInput[6].data(), *iR3 = runInput[7].data();
+    const bool in0 = inputEnabled[0], in1 = inputEnabled[1], in2 = inputEnabled[2], in3 = inputEnabled[3];
+    const std::array<bool, 4> summed = outputEnabled;
+    double lastL3 = crossFeedback[0], lastR3 = crossFeedback[1];
+    for (int k = 0; k < n; ++k)
+    {
+        const double g = runGain[(size_t) k];
+        const double l = left[k], r = right[k];
+        iL0[k] = (in0 ? l : 0.0) + g * lastR3;
+        iR0[k] = (in0 ? r : 0.0) + g * lastL3;
+        iL1[k] = (in1 ? l : 0.0) + g * oL0[k];
+        iR1[k] = (in1 ? r : 0.0) + g * oR0[k];
+        iL2[k] = (in2 ? l : 0.0) + g * oR1[k];
+        iR2[k] = (in2 ? r : 0.0) + g * oL1[k];
+        iL3[k] = (in3 ? l : 0.0) + g * oL2[k];
+        iR3[k] = (in3 ? r : 0.0) + g * oR2[k];
+        double sumL = 0.0, sumR = 0.0;
+        for (size_t i = 0; i < 4; ++i)
+            if (summed[i])
+            {
+                sumL += runOutput[i][(size_t) k];
+                sumR += runOutput[4 + i][(size_t) k];
+            }
+        lastL3 = oL3[k];
+        lastR3 = oR3[k];
+        left[k] = 0.5 * sumL;
+        right[k] = 0.5 * sumR;
+    }
+    crossFeedback = { lastL3, lastR3 };
+#endif
+
+    // Stage pair i's four all-passes share their LFO offset and usually their whole LFO
+    // state; those alike take the sines of the first. The first ones of two stage pairs
+    // compute theirs in one loop, so that their recursions overlap.
+    using AllPass = ReverbAlgo::AllPass3Detuned<1000>;
+    const auto passesOf = [this] (size_t i) {
+        return std::array<AllPass*, 4> { &leftStages[i].allPassA, &leftStages[i].allPassB, &rightStages[i].allPassA, &rightStages[i].allPassB };
+    };
+    bool alike[4][4];
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto passes = passesOf (i);
+        for (size_t a = 0; a < 4; ++a)
+            alike[i][a] = a == 0 || passes[a]->sameLfoAs (*passes[0]);
+    }
+    for (size_t i = 0; i < 4; i += 2)
+        AllPass::lfoSinesPair (*passesOf (i)[0], *passesOf (i + 1)[0], runSines[4 * i].data(), runSines[4 * (i + 1)].data(), n);
+    const double* sines[16];
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto passes = passesOf (i);
+        for (size_t a = 0; a < 4; ++a)
+        {
+            if (a > 0 && alike[i][a])
+                passes[a]->copyLfoFrom (*passes[0]);
+            else if (a > 0)
+                passes[a]->lfoSines (runSines[4 * i + a].data(), n);
+            sines[4 * i + a] = runSines[alike[i][a] ? 4 * i : 4 * i + a].data();
+        }
+    }
+
+    for (size_t i = 0; i < 4; ++i)
+        Stage::takeInPair (leftStages[i], rightStages[i], runInput[i].data(), runInput[4 + i].data(), n, glide, sines + 4 * i);
 }
 
 void ReverbAPL::setRoomSizeLimit (double percent)

@@ -32,6 +32,9 @@ public:
 
     void init (double sampleRate) override;
     void process (double& left, double& right) override;
+
+    // process() on each pair of samples in turn, in place, computed in runs of samples.
+    void processBlock (double* left, double* right, int numSamples) noexcept;
     void setLength (double seconds) override { length = seconds; }
     void setRoomSize (double percent) override { roomSize = std::clamp (percent, 0.0, roomSizeLimit); }
 
@@ -50,6 +53,33 @@ public:
     static double loopGainFor (double lengthSeconds, double sizeFraction);
 
 private:
+    // Longest run: the stages' scratch holds this many samples.
+    static constexpr int maxRun = 128;
+
+    // One sample's glide steps; true when the size percent moved, with the stages' new scale.
+    bool stepGlides (double& scale);
+    // True when the last glide steps all settled and the targets are those they settled on:
+    // further steps would change nothing.
+    bool glidesAtRest() const noexcept;
+    // How many of the next samples can run at once: at most each stage's look-ahead.
+    int runLength (int remaining) const noexcept;
+    void processRun (double* left, double* right, int n) noexcept;
+
+    bool glidesSettled = false;
+    double settledRoomSize = 0.0;
+    double settledLength = 0.0;
+
+    // Per run: each stage's outputs and inputs (left 0..3, right 0..3), the loop gain and
+    // the size glide of each sample.
+    std::array<std::array<double, maxRun>, 8> runOutput {};
+    std::array<std::array<double, maxRun>, 8> runInput {};
+    std::array<double, maxRun> runGain {};
+    std::array<double, maxRun> runScale {};
+    std::array<bool, maxRun> runMoved {};
+    // The all-passes' LFO sines: allPassA, allPassB of left stage i, then of right stage i,
+    // at 4 i .. 4 i + 3.
+    std::array<std::array<double, maxRun>, 16> runSines {};
+
     template <typename Fn>
     void forEachStage (Fn&& fn)
     {

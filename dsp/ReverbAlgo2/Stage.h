@@ -34,6 +34,25 @@ public:
     void init (double sampleRate);
     void setScale (double h) noexcept;
     double process (double x) noexcept;
+
+    // The size glide over a run of samples: before sample k, when moved[k], the stage takes
+    // setScale (scale[k]); lowest and highest bound those scales. moved null: the scale rests.
+    struct SizeGlide
+    {
+        const bool* moved = nullptr;
+        const double* scale = nullptr;
+        double lowest = 0.0, highest = 0.0;
+    };
+
+    // Block processing of two stages side by side, in two halves. A stage's output depends on
+    // its input only through its delay line, so while that delay is at least n samples
+    // (lookAhead() >= n) its next n outputs are known before its next n inputs: readAheadPair()
+    // gives them, takeInPair() then consumes the inputs (overwriting them). Together: process()
+    // on each sample of each stage in turn. sines holds what the LFOs of a's allPassA and
+    // allPassB, then b's, give over the n samples (AllPass3Detuned::lfoSines, LFOs advanced).
+    int lookAhead() const noexcept { return delayLine.samplesBehind(); }
+    static void readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n, const SizeGlide& glide) noexcept;
+    static void takeInPair (Stage& a, Stage& b, double* xa, double* xb, int n, const SizeGlide& glide, const double* const sines[4]) noexcept;
     void clear() noexcept;
 };
 } // namespace RuduzAvo::ReverbAlgo2
