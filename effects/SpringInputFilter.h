@@ -35,10 +35,9 @@ public:
         coefficients = { c, c };
     }
 
-    double process (int side, double x) noexcept
+    // One step of a section; results below the smallest normal double become zero.
+    static double step (const RuduzAvo::FilterIIR::BiquadRBJ& c, State& s, double x) noexcept
     {
-        const auto& c = coefficients[(size_t) side];
-        auto& s = states[(size_t) side];
         double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
         if ((y > 0.0 && y < 2.22507e-308) || (y < 0.0 && y > -2.22507e-308))
             y = 0.0;
@@ -49,5 +48,24 @@ public:
         return y;
     }
 
+    double process (int side, double x) noexcept { return step (coefficients[(size_t) side], states[(size_t) side], x); }
+
     void clear() noexcept { states = {}; }
+
+    // process() of first, then of second, on both sides over n samples in place. The four
+    // recursions are independent, so one loop runs them side by side.
+    static void processCascade (SpringInputFilter& first, SpringInputFilter& second, double* left, double* right, int n) noexcept
+    {
+        // Copies: the data cannot alias them, so they stay in registers.
+        const auto c0 = first.coefficients[0], c1 = first.coefficients[1];
+        const auto d0 = second.coefficients[0], d1 = second.coefficients[1];
+        State s0 = first.states[0], s1 = first.states[1], t0 = second.states[0], t1 = second.states[1];
+        for (int k = 0; k < n; ++k)
+        {
+            left[k] = step (d0, t0, step (c0, s0, left[k]));
+            right[k] = step (d1, t1, step (c1, s1, right[k]));
+        }
+        first.states = { s0, s1 };
+        second.states = { t0, t1 };
+    }
 };
