@@ -42,13 +42,50 @@ public:
         f = innerDelay.processMoving (f);
     }
 
-    // process() over n samples in place, with the same result. The swing does not depend on the
-    // signal, so it is worked out for a piece first; the loop that follows keeps its state in
-    // locals.
+    static constexpr int piece = 256;
+
+    // process() over n samples in place, with the same result.
     void processBlock (double* x, int n) noexcept
     {
+        int distance[piece];
+        double fraction[piece];
         for (int start = 0; start < n; start += piece)
-            processPiece (x + start, std::min (piece, n - start));
+        {
+            const int m = std::min (piece, n - start);
+            swing (m, distance, fraction);
+            runPiece (x + start, m, distance, fraction);
+        }
+    }
+
+    // The first half of process() over the next n (at most piece) samples: the swing does not
+    // depend on the signal, so the LFO runs ahead and gives the inner delay's read distances.
+    void swing (int n, int* distance, double* fraction) noexcept
+    {
+        double sines[piece];
+        double phase = lfo.phase;
+        const double step = lfo.phaseIncrement, period = lfo.period;
+        PhasorSine turn = sine;
+        for (int k = 0; k < n; ++k)
+        {
+            const double p = phase;
+            phase += step;
+            if (phase >= period)
+                phase -= period;
+            sines[k] = turn.sine (p, p, phase, step);
+        }
+        lfo.phase = phase;
+        sine = turn;
+        innerDelay.delayMs = swingDistances (sines, n, depthMs, innerDelay, distance, fraction);
+        innerDelay.frac = fraction[n - 1];
+    }
+
+    // The rest of process() over n samples in place, at the inner distances that swing gave.
+    void runPiece (double* x, int n, const int* distance, const double* fraction) noexcept
+    {
+        if (this->fresh < this->size || innerDelay.fresh < innerDelay.size)
+            run<true> (x, n, distance, fraction); // shortly after a clear
+        else
+            run<false> (x, n, distance, fraction);
     }
 
     void clear() noexcept
@@ -59,46 +96,14 @@ public:
     }
 
 private:
-    static constexpr int piece = 128;
-
-    void processPiece (double* x, int n) noexcept
+    template <bool checkAge>
+    void run (double* x, int n, const int* distance, const double* fraction) noexcept
     {
-        auto& inner = innerDelay;
-        if (this->fresh < this->size || inner.fresh < inner.size)
-        {
-            // Shortly after a clear: the memories still hold silence to be told apart.
-            for (int k = 0; k < n; ++k)
-                this->process (x[k]);
-            return;
-        }
-
-        // The inner delay's read distance per sample, as processMoving derives it.
-        int distance[piece];
-        double fraction[piece];
-        {
-            double sines[piece];
-            double phase = lfo.phase;
-            const double step = lfo.phaseIncrement, period = lfo.period;
-            PhasorSine turn = sine;
-            for (int k = 0; k < n; ++k)
-            {
-                const double p = phase;
-                phase += step;
-                if (phase >= period)
-                    phase -= period;
-                sines[k] = turn.sine (p, p, phase, step);
-            }
-            lfo.phase = phase;
-            sine = turn;
-            inner.delayMs = swingDistances (sines, n, depthMs, inner, distance, fraction);
-            inner.frac = fraction[n - 1];
-        }
-
         double* const buf = this->buffer.data();
         const int size = this->size;
-        int r = this->readIndex, w = this->writeIndex;
+        int r = this->readIndex, w = this->writeIndex, fresh = this->fresh;
         const double frac = this->frac, gain = this->gain;
-        SwingingLine swinging (inner);
+        SwingingLine swinging (innerDelay);
         const double b0 = lowPass.b0, b1 = lowPass.b1, a1 = lowPass.a1;
         double x1 = lowPass.x1, y1 = lowPass.y1;
 
@@ -106,14 +111,19 @@ private:
         {
             const double in = x[k];
             const int prev = r > 0 ? r : size;
-            const double d = (1.0 - frac) * ((r == w) ? in : buf[r]) + frac * buf[prev - 1];
-            const double v = d - gain * in;
+            double s0 = (r == w) ? in : buf[r];
+            double s1 = buf[prev - 1];
+            if constexpr (checkAge)
+                silenceStale (w, r, size, fresh, s0, s1);
+            const double v = (1.0 - frac) * s0 + frac * s1 - gain * in;
 
             const double lo = b0 * v + b1 * x1 - a1 * y1;
             x1 = v;
             y1 = lo;
 
-            buf[w] = in + gain * swinging.step (lo, distance[k], fraction[k]);
+            buf[w] = in + gain * swinging.template step<checkAge> (lo, distance[k], fraction[k]);
+            if constexpr (checkAge)
+                fresh += fresh < size ? 1 : 0;
             r = r + 1 < size ? r + 1 : 0;
             w = w + 1 < size ? w + 1 : 0;
             x[k] = v;
@@ -121,7 +131,8 @@ private:
 
         this->readIndex = r;
         this->writeIndex = w;
-        swinging.storeTo (inner);
+        this->fresh = fresh;
+        swinging.storeTo (innerDelay);
         lowPass.x1 = x1;
         lowPass.y1 = y1;
     }

@@ -42,27 +42,52 @@ inline double swingDistances (const double* sine, int n, double depthMs, const F
     return (sine[n - 1] + 1.0) * scale;
 }
 
+// FractionalDelay::read's rule for a memory not yet rewritten since a clear: of the two
+// samples read at r, those further back than the fresh ones written since are silence.
+inline void silenceStale (int writeIndex, int r, int size, int fresh, double& s0, double& s1) noexcept
+{
+    if (fresh < size)
+    {
+        int age = writeIndex - r;
+        if (age < 0)
+            age += size;
+        if (age > fresh)
+            s0 = 0.0;
+        if (age + 1 > fresh)
+            s1 = 0.0;
+    }
+}
+
 // The steps of FractionalDelay::processMoving at given read distances, with the line's
-// positions in locals: made from the line, stepped, then stored back.
+// positions in locals: made from the line, stepped, then stored back. checkAge follows the
+// memory's fresh samples after a clear; without it the memory must be wholly fresh.
 struct SwingingLine
 {
     double* const buffer;
     const int size;
-    int writeIndex, readIndex;
+    int writeIndex, readIndex, fresh;
 
     explicit SwingingLine (FractionalDelay& line) noexcept
-        : buffer (line.buffer.data()), size (line.size), writeIndex (line.writeIndex), readIndex (line.readIndex)
+        : buffer (line.buffer.data()), size (line.size), writeIndex (line.writeIndex), readIndex (line.readIndex),
+          fresh (line.fresh)
     {
     }
 
+    template <bool checkAge>
     double step (double x, int distance, double fraction) noexcept
     {
         int r = writeIndex - distance;
         if (r < 0)
             r += size;
         const int prev = r > 0 ? r : size;
-        const double y = (1.0 - fraction) * ((r == writeIndex) ? x : buffer[r]) + fraction * buffer[prev - 1];
+        double s0 = (r == writeIndex) ? x : buffer[r];
+        double s1 = buffer[prev - 1];
+        if constexpr (checkAge)
+            silenceStale (writeIndex, r, size, fresh, s0, s1);
+        const double y = (1.0 - fraction) * s0 + fraction * s1;
         buffer[writeIndex] = x;
+        if constexpr (checkAge)
+            fresh += fresh < size ? 1 : 0;
         readIndex = r + 1 < size ? r + 1 : 0;
         writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
         return y;
@@ -72,6 +97,7 @@ struct SwingingLine
     {
         line.writeIndex = writeIndex;
         line.readIndex = readIndex;
+        line.fresh = fresh;
     }
 };
 } // namespace RuduzAvo::ReverbAlgo

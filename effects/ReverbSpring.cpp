@@ -108,8 +108,16 @@ void delayBlock (RuduzAvo::ReverbAlgo::FractionalDelay& line, const double* in, 
                  const double* fraction) noexcept
 {
     RuduzAvo::ReverbAlgo::SwingingLine swinging (line);
-    for (int k = 0; k < n; ++k)
-        out[k] = swinging.step (in[k], distance[k], fraction[k]);
+    if (line.fresh < line.size)
+    {
+        for (int k = 0; k < n; ++k) // shortly after a clear
+            out[k] = swinging.step<true> (in[k], distance[k], fraction[k]);
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+            out[k] = swinging.step<false> (in[k], distance[k], fraction[k]);
+    }
     swinging.storeTo (line);
 }
 
@@ -124,17 +132,6 @@ bool swingAlike (const Detune& a, const Detune& b) noexcept
 // Detune::process over n samples for two detunes, each in place on its own data.
 void detunePair (Detune& a, double* x, Detune& b, double* y, int n) noexcept
 {
-    if (a.line.fresh < a.line.size || b.line.fresh < b.line.size)
-    {
-        // Shortly after a clear: the memories still hold silence to be told apart.
-        for (int k = 0; k < n; ++k)
-        {
-            x[k] = a.process (x[k]);
-            y[k] = b.process (y[k]);
-        }
-        return;
-    }
-
     int distance[most];
     double fraction[most];
     const bool alike = swingAlike (a, b);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiquadRBJ.h"
+#include "FlushDenormal.h"
 
 #include <array>
 
@@ -39,8 +40,7 @@ public:
     static double step (const RuduzAvo::FilterIIR::BiquadRBJ& c, State& s, double x) noexcept
     {
         double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
-        if ((y > 0.0 && y < 2.22507e-308) || (y < 0.0 && y > -2.22507e-308))
-            y = 0.0;
+        y = RuduzAvo::flushDenormal (y);
         s.x2 = s.x1;
         s.x1 = x;
         s.y2 = s.y1;
