@@ -79,6 +79,26 @@ public:
         innerDelay.frac = fraction[n - 1];
     }
 
+    // Whether another all-pass swings as this one does: the same LFO, depth and inner memory.
+    // An owner that steps its all-passes side by side from the same settings keeps them in step,
+    // so that one's swing serves the others (followSwing).
+    bool swingsLike (const AllPassDampDetuned& other) const noexcept
+    {
+        return lfo.phase == other.lfo.phase && lfo.phaseIncrement == other.lfo.phaseIncrement && lfo.period == other.lfo.period
+               && depthMs == other.depthMs && innerDelay.sampleRate == other.innerDelay.sampleRate
+               && innerDelay.size == other.innerDelay.size;
+    }
+
+    // Takes over the swing that leader's swing() has just worked out, for an all-pass in step
+    // with it (swingsLike before that call).
+    void followSwing (const AllPassDampDetuned& leader) noexcept
+    {
+        lfo.phase = leader.lfo.phase;
+        sine = leader.sine;
+        innerDelay.delayMs = leader.innerDelay.delayMs;
+        innerDelay.frac = leader.innerDelay.frac;
+    }
+
     // The rest of process() over n samples in place, at the inner distances that swing gave.
     void runPiece (double* x, int n, const int* distance, const double* fraction) noexcept
     {

@@ -66,26 +66,73 @@ using RuduzAvo::ReverbAlgo2::Detune;
 
 constexpr int most = ReverbSpring::chunkSize;
 
-// Detune::process derives its read distance from its LFO alone, so the distances of a piece come
-// first: the LFO's phases one after the other, then the parabolic sine (in single precision,
-// four at a time) and the read positions.
-void readDistances (Detune& detune, int n, int* distance, double* fraction) noexcept
+// A detune LFO's phase before each of the next n steps; returns the phase after them.
+double stepPhases (const RuduzAvo::ReverbAlgo::ModulationLfo& lfo, int n, double* phases) noexcept
 {
-    auto& lfo = detune.lfo;
-    const double period = lfo.period, half = 0.5 * period, step = lfo.phaseIncrement, offset = lfo.phaseOffset;
-    alignas (16) double angle[most + 2];
+    const double period = lfo.period, half = 0.5 * period, step = lfo.phaseIncrement;
     double phase = lfo.phase;
     for (int k = 0; k < n; ++k)
     {
-        double c = phase + offset;
-        while (c > half)
-            c -= period;
-        angle[k] = c;
+        phases[k] = phase;
         phase += step;
         while (phase > half)
             phase -= period;
     }
-    lfo.phase = phase;
+    return phase;
+}
+
+bool sameSteps (const RuduzAvo::ReverbAlgo::ModulationLfo& a, const RuduzAvo::ReverbAlgo::ModulationLfo& b) noexcept
+{
+    return a.phase == b.phase && a.phaseIncrement == b.phaseIncrement && a.period == b.period;
+}
+
+// Detune::process derives its read distance from its LFO alone, so the distances of a piece come
+// first: the LFO's phases one after the other (or those of a detune stepping alike, with the
+// phase they end on), then the angles, the parabolic sine (in single precision) and the read
+// positions, two samples at a time.
+void readDistances (Detune& detune, int n, const double* sharedPhases, double sharedEnd, int* distance,
+                    double* fraction) noexcept
+{
+    auto& lfo = detune.lfo;
+    const double period = lfo.period, half = 0.5 * period, offset = lfo.phaseOffset;
+    alignas (16) double angle[most + 2];
+    double ownPhases[most];
+    const double* phases = sharedPhases;
+    double end = sharedEnd;
+    if (phases == nullptr)
+    {
+        end = stepPhases (lfo, n, ownPhases);
+        phases = ownPhases;
+    }
+
+    // Every phase after the first is at most half a period, so with the offset within a period
+    // one subtraction brings each angle there.
+    if (lfo.phase <= half && offset <= period)
+    {
+        const __m128d halfV = _mm_set1_pd (half), periodV = _mm_set1_pd (period), offsetV = _mm_set1_pd (offset);
+        int k = 0;
+        for (; k + 2 <= n; k += 2)
+        {
+            const __m128d c = _mm_add_pd (_mm_loadu_pd (phases + k), offsetV);
+            _mm_store_pd (angle + k, _mm_sub_pd (c, _mm_and_pd (_mm_cmpgt_pd (c, halfV), periodV)));
+        }
+        for (; k < n; ++k)
+        {
+            const double c = phases[k] + offset;
+            angle[k] = c > half ? c - period : c;
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            double c = phases[k] + offset;
+            while (c > half)
+                c -= period;
+            angle[k] = c;
+        }
+    }
+    lfo.phase = end;
     angle[n] = angle[n + 1] = 0.0;
 
     alignas (16) double sines[most + 2];
@@ -129,13 +176,14 @@ bool swingAlike (const Detune& a, const Detune& b) noexcept
            && a.line.size == b.line.size;
 }
 
-// Detune::process over n samples for two detunes, each in place on its own data.
-void detunePair (Detune& a, double* x, Detune& b, double* y, int n) noexcept
+// Detune::process over n samples for two detunes, each in place on its own data; phases and
+// end as for readDistances (null: their own).
+void detunePair (Detune& a, double* x, Detune& b, double* y, int n, const double* phases, double end) noexcept
 {
     int distance[most];
     double fraction[most];
     const bool alike = swingAlike (a, b);
-    readDistances (a, n, distance, fraction);
+    readDistances (a, n, phases, end, distance, fraction);
     delayBlock (a.line, x, x, n, distance, fraction);
     if (alike)
     {
@@ -145,7 +193,7 @@ void detunePair (Detune& a, double* x, Detune& b, double* y, int n) noexcept
     }
     else
     {
-        readDistances (b, n, distance, fraction);
+        readDistances (b, n, nullptr, 0.0, distance, fraction);
     }
     delayBlock (b.line, y, y, n, distance, fraction);
 }
@@ -164,10 +212,21 @@ void ReverbSpring::processBlock (double* left, double* right, int numSamples)
         disperse (leftSections, l, n);
         disperse (rightSections, r, n);
 
-        allPasses[0].processBlock (l, n);
-        allPasses[1].processBlock (l, n);
-        allPasses[2].processBlock (r, n);
-        allPasses[3].processBlock (r, n);
+        // The four all-passes share their swing settings and run side by side: the first
+        // one's swing serves every one still in step with it.
+        bool inStep[4] {};
+        for (size_t i = 1; i < allPasses.size(); ++i)
+            inStep[i] = allPasses[0].swingsLike (allPasses[i]);
+        allPasses[0].swing (n, swingDistance[0], swingFraction[0]);
+        for (size_t i = 0; i < allPasses.size(); ++i)
+        {
+            const size_t from = inStep[i] ? 0 : i;
+            if (inStep[i])
+                allPasses[i].followSwing (allPasses[0]);
+            else if (i > 0)
+                allPasses[i].swing (n, swingDistance[i], swingFraction[i]);
+            allPasses[i].runPiece (i < 2 ? l : r, n, swingDistance[from], swingFraction[from]);
+        }
 
         runCombs (l, r, n);
     }
@@ -188,9 +247,16 @@ void ReverbSpring::runCombs (double* left, double* right, int numSamples) noexce
         else
             combs[j].processBlock (in, out, numSamples);
     }
-    // Detunes j and j + 3 share their settings, so they usually share their swing.
+    // Detunes j and j + 3 share their settings, so they usually share their swing; all six
+    // step the same phase, each from its own offset.
+    double phases[most];
+    const RuduzAvo::ReverbAlgo::ModulationLfo start = detunes[0].lfo;
+    const double end = stepPhases (start, numSamples, phases);
     for (size_t j = 0; j < 3; ++j)
-        detunePair (detunes[j], combOut[j].data(), detunes[j + 3], combOut[j + 3].data(), numSamples);
+    {
+        const bool shared = sameSteps (detunes[j].lfo, start);
+        detunePair (detunes[j], combOut[j].data(), detunes[j + 3], combOut[j + 3].data(), numSamples, shared ? phases : nullptr, end);
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {

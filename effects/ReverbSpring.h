@@ -67,4 +67,8 @@ private:
     std::array<std::array<double, chunkSize>, 6> combOut {};
     std::array<std::array<int, chunkSize>, 6> glideRead {};
     std::array<std::array<double, chunkSize>, 6> glideFraction {}, glideFeedback {};
+    // The all-passes' inner read distances over a chunk.
+    int swingDistance[4][chunkSize] {};
+    double swingFraction[4][chunkSize] {};
+    static_assert (chunkSize <= RuduzAvo::ReverbAlgo::AllPassDampDetuned<10>::piece);
 };
