@@ -52,14 +52,15 @@ public:
         for (int start = 0; start < n; start += piece)
         {
             const int m = std::min (piece, n - start);
-            swing (m, distance, fraction);
-            runPiece (x + start, m, distance, fraction);
+            const bool reachesEnd = swing (m, distance, fraction);
+            runPiece (x + start, m, distance, fraction, reachesEnd);
         }
     }
 
     // The first half of process() over the next n (at most piece) samples: the swing does not
     // depend on the signal, so the LFO runs ahead and gives the inner delay's read distances.
-    void swing (int n, int* distance, double* fraction) noexcept
+    // Tells whether any of them reaches the end of the inner memory.
+    bool swing (int n, int* distance, double* fraction) noexcept
     {
         double sines[piece];
         double phase = lfo.phase;
@@ -75,8 +76,10 @@ public:
         }
         lfo.phase = phase;
         sine = turn;
-        innerDelay.delayMs = swingDistances (sines, n, depthMs, innerDelay, distance, fraction);
+        bool reachesEnd = false;
+        innerDelay.delayMs = swingDistances (sines, n, depthMs, innerDelay, distance, fraction, reachesEnd);
         innerDelay.frac = fraction[n - 1];
+        return reachesEnd;
     }
 
     // Whether another all-pass swings as this one does: the same LFO, depth and inner memory.
@@ -100,12 +103,14 @@ public:
     }
 
     // The rest of process() over n samples in place, at the inner distances that swing gave.
-    void runPiece (double* x, int n, const int* distance, const double* fraction) noexcept
+    void runPiece (double* x, int n, const int* distance, const double* fraction, bool reachesEnd) noexcept
     {
         if (this->fresh < this->size || innerDelay.fresh < innerDelay.size)
-            run<true> (x, n, distance, fraction); // shortly after a clear
+            run<true, false> (x, n, distance, fraction); // shortly after a clear
+        else if (reachesEnd)
+            run<false, false> (x, n, distance, fraction);
         else
-            run<false> (x, n, distance, fraction);
+            run<false, true> (x, n, distance, fraction);
     }
 
     void clear() noexcept
@@ -116,7 +121,7 @@ public:
     }
 
 private:
-    template <bool checkAge>
+    template <bool checkAge, bool writeFirst>
     void run (double* x, int n, const int* distance, const double* fraction) noexcept
     {
         double* const buf = this->buffer.data();
@@ -141,7 +146,7 @@ private:
             x1 = v;
             y1 = lo;
 
-            buf[w] = in + gain * swinging.template step<checkAge> (lo, distance[k], fraction[k]);
+            buf[w] = in + gain * swinging.template step<checkAge, writeFirst> (lo, distance[k], fraction[k]);
             if constexpr (checkAge)
                 fresh += fresh < size ? 1 : 0;
             r = r + 1 < size ? r + 1 : 0;

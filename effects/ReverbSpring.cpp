@@ -90,7 +90,7 @@ bool sameSteps (const RuduzAvo::ReverbAlgo::ModulationLfo& a, const RuduzAvo::Re
 // first: the LFO's phases one after the other (or those of a detune stepping alike, with the
 // phase they end on), then the angles, the parabolic sine (in single precision) and the read
 // positions, two samples at a time.
-void readDistances (Detune& detune, int n, const double* sharedPhases, double sharedEnd, int* distance,
+bool readDistances (Detune& detune, int n, const double* sharedPhases, double sharedEnd, int* distance,
                     double* fraction) noexcept
 {
     auto& lfo = detune.lfo;
@@ -146,13 +146,15 @@ void readDistances (Detune& detune, int n, const double* sharedPhases, double sh
         const __m128 s = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a1, a), _mm_mul_ps (_mm_mul_ps (a2, a), a)), a3);
         _mm_store_pd (sines + k, _mm_xor_pd (_mm_cvtps_pd (s), _mm_and_pd (_mm_cmplt_pd (c, zero), sign)));
     }
-    detune.line.delayMs = RuduzAvo::ReverbAlgo::swingDistances (sines, n, detune.depthMs, detune.line, distance, fraction);
+    bool reachesEnd = false;
+    detune.line.delayMs = RuduzAvo::ReverbAlgo::swingDistances (sines, n, detune.depthMs, detune.line, distance, fraction, reachesEnd);
     detune.line.frac = fraction[n - 1];
+    return reachesEnd;
 }
 
 // The delay steps of processMoving over n samples (out may be in), at the given distances.
 void delayBlock (RuduzAvo::ReverbAlgo::FractionalDelay& line, const double* in, double* out, int n, const int* distance,
-                 const double* fraction) noexcept
+                 const double* fraction, bool reachesEnd) noexcept
 {
     RuduzAvo::ReverbAlgo::SwingingLine swinging (line);
     if (line.fresh < line.size)
@@ -160,10 +162,15 @@ void delayBlock (RuduzAvo::ReverbAlgo::FractionalDelay& line, const double* in, 
         for (int k = 0; k < n; ++k) // shortly after a clear
             out[k] = swinging.step<true> (in[k], distance[k], fraction[k]);
     }
-    else
+    else if (reachesEnd)
     {
         for (int k = 0; k < n; ++k)
             out[k] = swinging.step<false> (in[k], distance[k], fraction[k]);
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+            out[k] = swinging.step<false, true> (in[k], distance[k], fraction[k]);
     }
     swinging.storeTo (line);
 }
@@ -183,8 +190,8 @@ void detunePair (Detune& a, double* x, Detune& b, double* y, int n, const double
     int distance[most];
     double fraction[most];
     const bool alike = swingAlike (a, b);
-    readDistances (a, n, phases, end, distance, fraction);
-    delayBlock (a.line, x, x, n, distance, fraction);
+    bool reachesEnd = readDistances (a, n, phases, end, distance, fraction);
+    delayBlock (a.line, x, x, n, distance, fraction, reachesEnd);
     if (alike)
     {
         b.lfo.phase = a.lfo.phase;
@@ -193,9 +200,9 @@ void detunePair (Detune& a, double* x, Detune& b, double* y, int n, const double
     }
     else
     {
-        readDistances (b, n, nullptr, 0.0, distance, fraction);
+        reachesEnd = readDistances (b, n, nullptr, 0.0, distance, fraction);
     }
-    delayBlock (b.line, y, y, n, distance, fraction);
+    delayBlock (b.line, y, y, n, distance, fraction, reachesEnd);
 }
 } // namespace
 
@@ -214,18 +221,18 @@ void ReverbSpring::processBlock (double* left, double* right, int numSamples)
 
         // The four all-passes share their swing settings and run side by side: the first
         // one's swing serves every one still in step with it.
-        bool inStep[4] {};
+        bool inStep[4] {}, reachesEnd[4] {};
         for (size_t i = 1; i < allPasses.size(); ++i)
             inStep[i] = allPasses[0].swingsLike (allPasses[i]);
-        allPasses[0].swing (n, swingDistance[0], swingFraction[0]);
+        reachesEnd[0] = allPasses[0].swing (n, swingDistance[0], swingFraction[0]);
         for (size_t i = 0; i < allPasses.size(); ++i)
         {
             const size_t from = inStep[i] ? 0 : i;
             if (inStep[i])
                 allPasses[i].followSwing (allPasses[0]);
             else if (i > 0)
-                allPasses[i].swing (n, swingDistance[i], swingFraction[i]);
-            allPasses[i].runPiece (i < 2 ? l : r, n, swingDistance[from], swingFraction[from]);
+                reachesEnd[i] = allPasses[i].swing (n, swingDistance[i], swingFraction[i]);
+            allPasses[i].runPiece (i < 2 ? l : r, n, swingDistance[from], swingFraction[from], reachesEnd[from]);
         }
 
         runCombs (l, r, n);

@@ -382,22 +382,27 @@ TEST (ReverbBlocks, BlockFormsMatchTheOneSampleSteps)
             blocked.clear();
         }
 
-        ReverbAlgo::AllPassDampDetuned<10> apStepped, apBlocked;
-        for (auto* a : { &apStepped, &apBlocked })
+        // The inner swing within its memory, and swinging past its end (held there).
+        for (double innerCapacityMs : { 100.0, 3.0 })
         {
-            a->gain = 0.4;
-            a->delayMs = delayMs;
-            a->depthMs = 4.0;
-            a->lfo.setFrequency (3.0);
-            a->init (44100.0);
-        }
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            expectBlocksMatchSteps (
-                30000, [&] (double& x) { apStepped.process (x); }, [&] (double* x, int n) { apBlocked.processBlock (x, n); },
-                "all-pass");
-            apStepped.clear();
-            apBlocked.clear();
+            ReverbAlgo::AllPassDampDetuned<10> apStepped, apBlocked;
+            for (auto* a : { &apStepped, &apBlocked })
+            {
+                a->gain = 0.4;
+                a->delayMs = delayMs;
+                a->depthMs = 4.0;
+                a->innerDelay.capacityMs = innerCapacityMs;
+                a->lfo.setFrequency (3.0);
+                a->init (44100.0);
+            }
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                expectBlocksMatchSteps (
+                    30000, [&] (double& x) { apStepped.process (x); },
+                    [&] (double* x, int n) { apBlocked.processBlock (x, n); }, "all-pass");
+                apStepped.clear();
+                apBlocked.clear();
+            }
         }
     }
 

@@ -58,14 +58,15 @@ struct Case
     float time, size, damp, detune;
 };
 
-// Rates from low to high, short and long decays, damping above half the rate, no detune and
-// full detune.
+// Rates from low to high, short and long decays, damping above half the rate, no detune, full
+// detune and a detune deeper than the detunes' memories.
 const Case cases[] = {
     { 22050.0, 0.3f, 0.0f, 3000.0f, 0.0f },
     { 44100.0, 2.0f, 40.0f, 9000.0f, 5.0f },
     { 48000.0, 5.0f, 50.0f, 10000.0f, 100.0f },
     { 96000.0, 1.0f, 100.0f, 60000.0f, 30.0f },
     { 192000.0, 8.0f, 25.0f, 20000.0f, 100.0f },
+    { 44100.0, 1.0f, 60.0f, 5000.0f, 1000.0f },
 };
 
 void setUp (ReverbSpring& s, const Case& c)
