@@ -325,20 +325,18 @@ namespace
 {
 // Sections first .. first + count - 1 of the cascade over n (a multiple of 4) samples in place,
 // four samples at a time: y = a x + x[-4] - a y[-4], the operations of DispersionSection::process.
-// history[s] holds the last four inputs of section s, oldest first, and history[s + 1] its last
-// four outputs (a section's inputs are the outputs of the one before it); given before the
-// sweep, brought up to date by it, except history[first], which inputHistory holds before the
-// sweep and which the sweep updates only for the first section of the cascade.
+// inputHistory holds the first section's last four inputs before the sweep (a section's inputs
+// are the outputs of the one before it).
 template <int count>
-void sweep (const ReverbSpring::Sections& sections, int first, double* data, int n, const double* inputHistory,
-            double (*history)[4]) noexcept
+void sweep (ReverbSpring::Sections& sections, int first, double* data, int n, const double* inputHistory) noexcept
 {
     __m128d a[count], old0[count], old1[count];
     for (int k = 0; k < count; ++k)
     {
-        a[k] = _mm_set1_pd (sections[(size_t) (first + k)].coefficient);
-        old0[k] = _mm_loadu_pd (history[first + 1 + k]);
-        old1[k] = _mm_loadu_pd (history[first + 1 + k] + 2);
+        const auto& section = sections[(size_t) (first + k)];
+        a[k] = _mm_set1_pd (section.coefficient);
+        old0[k] = _mm_loadu_pd (section.outputs.data());
+        old1[k] = _mm_loadu_pd (section.outputs.data() + 2);
     }
     __m128d in0 = _mm_loadu_pd (inputHistory), in1 = _mm_loadu_pd (inputHistory + 2);
 
@@ -363,77 +361,42 @@ void sweep (const ReverbSpring::Sections& sections, int first, double* data, int
 
     for (int k = 0; k < count; ++k)
     {
-        _mm_storeu_pd (history[first + 1 + k], old0[k]);
-        _mm_storeu_pd (history[first + 1 + k] + 2, old1[k]);
-    }
-    if (first == 0)
-    {
-        _mm_storeu_pd (history[0], in0);
-        _mm_storeu_pd (history[0] + 2, in1);
+        auto& section = sections[(size_t) (first + k)];
+        _mm_storeu_pd (section.inputs.data(), k == 0 ? in0 : old0[k - 1]);
+        _mm_storeu_pd (section.inputs.data() + 2, k == 0 ? in1 : old1[k - 1]);
+        _mm_storeu_pd (section.outputs.data(), old0[k]);
+        _mm_storeu_pd (section.outputs.data() + 2, old1[k]);
     }
 }
 } // namespace
 
 void ReverbSpring::disperse (Sections& sections, double* data, int numSamples) noexcept
 {
-    // Every section's histories in time order.
-    double history[numSections + 1][4];
-    for (int j = 0; j < 4; ++j)
-        history[0][j] = sections[0].inputs[(size_t) ((sections[0].oldest + j) & 3)];
-    for (int s = 0; s < numSections; ++s)
-        for (int j = 0; j < 4; ++j)
-            history[s + 1][j] = sections[(size_t) s].outputs[(size_t) ((sections[(size_t) s].oldest + j) & 3)];
-
     const int whole = numSamples & ~3;
     if (whole > 0)
     {
-        double inputHistory[4];
-        std::copy (history[0], history[0] + 4, inputHistory);
+        auto inputHistory = sections[0].inputs;
         constexpr int perSweep = 4;
         for (int first = 0; first < numSections; first += perSweep)
         {
             // The next sweep starts from this sweep's last section's outputs before the chunk.
-            double nextInputHistory[4];
             const int count = std::min (perSweep, numSections - first);
-            std::copy (history[first + count], history[first + count] + 4, nextInputHistory);
+            const auto nextInputHistory = sections[(size_t) (first + count - 1)].outputs;
             switch (count)
             {
-                case 4: sweep<4> (sections, first, data, whole, inputHistory, history); break;
-                case 3: sweep<3> (sections, first, data, whole, inputHistory, history); break;
-                case 2: sweep<2> (sections, first, data, whole, inputHistory, history); break;
-                default: sweep<1> (sections, first, data, whole, inputHistory, history); break;
+                case 4: sweep<4> (sections, first, data, whole, inputHistory.data()); break;
+                case 3: sweep<3> (sections, first, data, whole, inputHistory.data()); break;
+                case 2: sweep<2> (sections, first, data, whole, inputHistory.data()); break;
+                default: sweep<1> (sections, first, data, whole, inputHistory.data()); break;
             }
-            std::copy (nextInputHistory, nextInputHistory + 4, inputHistory);
+            inputHistory = nextInputHistory;
         }
     }
 
     // The last samples of a chunk that is not a multiple of four, one at a time.
     for (int i = whole; i < numSamples; ++i)
-    {
-        double x = data[i];
-        for (int s = 0; s < numSections; ++s)
-        {
-            const double c = sections[(size_t) s].coefficient;
-            const double y = c * x + history[s][0] - c * history[s + 1][0];
-            std::copy (history[s] + 1, history[s] + 4, history[s]);
-            history[s][3] = x;
-            x = y;
-        }
-        std::copy (history[numSections] + 1, history[numSections] + 4, history[numSections]);
-        history[numSections][3] = x;
-        data[i] = x;
-    }
-
-    for (int s = 0; s < numSections; ++s)
-    {
-        auto& section = sections[(size_t) s];
-        section.oldest = (section.oldest + numSamples) & 3;
-        for (int j = 0; j < 4; ++j)
-        {
-            section.inputs[(size_t) ((section.oldest + j) & 3)] = history[s][j];
-            section.outputs[(size_t) ((section.oldest + j) & 3)] = history[s + 1][j];
-        }
-    }
+        for (auto& section : sections)
+            data[i] = section.process (data[i]);
 }
 
 void ReverbSpring::setTime (float seconds)

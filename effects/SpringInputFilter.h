@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include <emmintrin.h>
+
 // A cookbook biquad of the spring's input with its settings and one section per side.
 class SpringInputFilter
 {
@@ -52,20 +54,73 @@ public:
 
     void clear() noexcept { states = {}; }
 
-    // process() of first, then of second, on both sides over n samples in place. The four
-    // recursions are independent, so one loop runs them side by side.
+    // process() of first, then of second, on both sides over n samples in place: the two sides
+    // side by side in one register, the same operations in the same order.
     static void processCascade (SpringInputFilter& first, SpringInputFilter& second, double* left, double* right, int n) noexcept
     {
-        // Copies: the data cannot alias them, so they stay in registers.
-        const auto c0 = first.coefficients[0], c1 = first.coefficients[1];
-        const auto d0 = second.coefficients[0], d1 = second.coefficients[1];
-        State s0 = first.states[0], s1 = first.states[1], t0 = second.states[0], t1 = second.states[1];
+        Lanes f (first), g (second);
         for (int k = 0; k < n; ++k)
         {
-            left[k] = step (d0, t0, step (c0, s0, left[k]));
-            right[k] = step (d1, t1, step (c1, s1, right[k]));
+            const __m128d z = g.step (f.step (_mm_loadh_pd (_mm_load_sd (left + k), right + k)));
+            _mm_storel_pd (left + k, z);
+            _mm_storeh_pd (right + k, z);
         }
-        first.states = { s0, s1 };
-        second.states = { t0, t1 };
+        f.storeTo (first);
+        g.storeTo (second);
     }
+
+private:
+    // One filter's two sections as lanes: left low, right high.
+    struct Lanes
+    {
+        __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+        explicit Lanes (const SpringInputFilter& f) noexcept
+        {
+            const auto& c = f.coefficients;
+            const auto& s = f.states;
+            b0 = _mm_set_pd (c[1].b0, c[0].b0);
+            b1 = _mm_set_pd (c[1].b1, c[0].b1);
+            b2 = _mm_set_pd (c[1].b2, c[0].b2);
+            a1 = _mm_set_pd (c[1].a1, c[0].a1);
+            a2 = _mm_set_pd (c[1].a2, c[0].a2);
+            x1 = _mm_set_pd (s[1].x1, s[0].x1);
+            x2 = _mm_set_pd (s[1].x2, s[0].x2);
+            y1 = _mm_set_pd (s[1].y1, s[0].y1);
+            y2 = _mm_set_pd (s[1].y2, s[0].y2);
+        }
+
+        // step() in both lanes; flushDenormal as a mask (0 < |y| < the smallest normal).
+        __m128d step (__m128d x) noexcept
+        {
+            __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1));
+            y = _mm_sub_pd (_mm_sub_pd (_mm_add_pd (y, _mm_mul_pd (b2, x2)), _mm_mul_pd (a1, y1)), _mm_mul_pd (a2, y2));
+            const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), y);
+            const __m128d tiny = _mm_and_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (2.22507e-308)),
+                                             _mm_cmpgt_pd (magnitude, _mm_setzero_pd()));
+            y = _mm_andnot_pd (tiny, y);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+
+        void storeTo (SpringInputFilter& f) const noexcept
+        {
+            for (size_t side = 0; side < 2; ++side)
+            {
+                auto& s = f.states[side];
+                s.x1 = lane (x1, side);
+                s.x2 = lane (x2, side);
+                s.y1 = lane (y1, side);
+                s.y2 = lane (y2, side);
+            }
+        }
+
+        static double lane (__m128d v, size_t side) noexcept
+        {
+            return side == 0 ? _mm_cvtsd_f64 (v) : _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+        }
+    };
 };

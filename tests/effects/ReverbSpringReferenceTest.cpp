@@ -150,3 +150,38 @@ TEST (ReverbSpringReference, BlocksMatchTheOneSampleFormBitForBit)
         EXPECT_EQ (blocks.dirty, reference.dirty);
     }
 }
+
+// Both sides of the input filters at once against each side's own steps, down into the range
+// where results are flushed to zero (an impulse near the smallest normal double).
+TEST (ReverbSpringReference, InputFiltersOnBothSidesMatchTheirStepsBitForBit)
+{
+    for (double impulse : { 0.7, 1e-300, -3e-306 })
+    {
+        SpringInputFilter highStep { 4, 80.0, 0.5, 0.0 }, lowStep { 3, 3800.0, 0.5, 0.0 };
+        SpringInputFilter highBoth { 4, 80.0, 0.5, 0.0 }, lowBoth { 3, 3800.0, 0.5, 0.0 };
+        for (auto* f : { &highStep, &lowStep, &highBoth, &lowBoth })
+            f->prepare (44100.0);
+        std::vector<double> l (3000, 0.0), r (3000, 0.0);
+        l[0] = impulse;
+        r[5] = -impulse;
+        auto refL = l, refR = r;
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            refL[i] = lowStep.process (0, highStep.process (0, refL[i]));
+            refR[i] = lowStep.process (1, highStep.process (1, refR[i]));
+        }
+        for (size_t start = 0; start < l.size(); start += 700)
+            SpringInputFilter::processCascade (highBoth, lowBoth, l.data() + start, r.data() + start,
+                                               (int) std::min<size_t> (700, l.size() - start));
+        bool reachedZero = false;
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_TRUE (sameBits (l[i], refL[i]) && sameBits (r[i], refR[i])) << impulse << ", sample " << i;
+            reachedZero = reachedZero || (i > 10 && refL[i] == 0.0);
+        }
+        if (impulse < 1e-100)
+        {
+            EXPECT_TRUE (reachedZero) << impulse;
+        }
+    }
+}
