@@ -121,45 +121,90 @@ public:
     }
 
 private:
+    // The steps of process() after the outer memory's two samples are read, with every state in
+    // locals: made from the all-pass, stepped, then stored back.
+    struct Core
+    {
+        const double frac, gain, b0, b1, a1;
+        double x1, y1;
+        SwingingLine swinging;
+
+        explicit Core (AllPassDampDetuned& a) noexcept
+            : frac (a.frac), gain (a.gain), b0 (a.lowPass.b0), b1 (a.lowPass.b1), a1 (a.lowPass.a1), x1 (a.lowPass.x1),
+              y1 (a.lowPass.y1), swinging (a.innerDelay)
+        {
+        }
+
+        // Returns the output for in; store is what the outer memory takes.
+        template <bool checkAge, bool writeFirst>
+        double step (double in, double s0, double s1, int distance, double fraction, double& store) noexcept
+        {
+            const double v = (1.0 - frac) * s0 + frac * s1 - gain * in;
+            const double lo = b0 * v + b1 * x1 - a1 * y1;
+            x1 = v;
+            y1 = lo;
+            store = in + gain * swinging.template step<checkAge, writeFirst> (lo, distance, fraction);
+            return v;
+        }
+
+        void storeTo (AllPassDampDetuned& a) const noexcept
+        {
+            a.lowPass.x1 = x1;
+            a.lowPass.y1 = y1;
+            swinging.storeTo (a.innerDelay);
+        }
+    };
+
     template <bool checkAge, bool writeFirst>
     void run (double* x, int n, const int* distance, const double* fraction) noexcept
     {
         double* const buf = this->buffer.data();
         const int size = this->size;
         int r = this->readIndex, w = this->writeIndex, fresh = this->fresh;
-        const double frac = this->frac, gain = this->gain;
-        SwingingLine swinging (innerDelay);
-        const double b0 = lowPass.b0, b1 = lowPass.b1, a1 = lowPass.a1;
-        double x1 = lowPass.x1, y1 = lowPass.y1;
+        Core core (*this);
 
-        for (int k = 0; k < n; ++k)
+        if (! checkAge && r != w)
         {
-            const double in = x[k];
-            const int prev = r > 0 ? r : size;
-            double s0 = (r == w) ? in : buf[r];
-            double s1 = buf[prev - 1];
-            if constexpr (checkAge)
-                silenceStale (w, r, size, fresh, s0, s1);
-            const double v = (1.0 - frac) * s0 + frac * s1 - gain * in;
-
-            const double lo = b0 * v + b1 * x1 - a1 * y1;
-            x1 = v;
-            y1 = lo;
-
-            buf[w] = in + gain * swinging.template step<checkAge, writeFirst> (lo, distance[k], fraction[k]);
-            if constexpr (checkAge)
-                fresh += fresh < size ? 1 : 0;
-            r = r + 1 < size ? r + 1 : 0;
-            w = w + 1 < size ? w + 1 : 0;
-            x[k] = v;
+            // Stretches in which neither outer position wraps run without index checks (at
+            // r = 0 the sample before r is the ring's last, so that one goes by itself).
+            for (int k = 0; k < n;)
+            {
+                const int length = r == 0 ? 1 : std::min (n - k, std::min (size - r, size - w));
+                const double* const s0 = buf + r;
+                const double* const s1 = r > 0 ? s0 - 1 : buf + size - 1;
+                double* const write = buf + w;
+                for (int j = 0; j < length; ++j, ++k)
+                    x[k] = core.template step<false, writeFirst> (x[k], s0[j], s1[j], distance[k], fraction[k], write[j]);
+                r += length;
+                w += length;
+                if (r == size)
+                    r = 0;
+                if (w == size)
+                    w = 0;
+            }
+        }
+        else
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                const double in = x[k];
+                const int prev = r > 0 ? r : size;
+                double s0 = (r == w) ? in : buf[r];
+                double s1 = buf[prev - 1];
+                if constexpr (checkAge)
+                    silenceStale (w, r, size, fresh, s0, s1);
+                x[k] = core.template step<checkAge, writeFirst> (in, s0, s1, distance[k], fraction[k], buf[w]);
+                if constexpr (checkAge)
+                    fresh += fresh < size ? 1 : 0;
+                r = r + 1 < size ? r + 1 : 0;
+                w = w + 1 < size ? w + 1 : 0;
+            }
         }
 
         this->readIndex = r;
         this->writeIndex = w;
         this->fresh = fresh;
-        swinging.storeTo (innerDelay);
-        lowPass.x1 = x1;
-        lowPass.y1 = y1;
+        core.storeTo (*this);
     }
 };
 } // namespace RuduzAvo::ReverbAlgo
