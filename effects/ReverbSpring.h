@@ -39,7 +39,8 @@ public:
     void init (float sampleRate) override;
     void process (double& left, double& right) override { processBlock (&left, &right, 1); }
     // Runs each chunk of the block through each part in turn (input filters, dispersion,
-    // all-passes, combs): no part feeds an earlier one, so this is the same as sample by sample.
+    // all-passes, combs): no part feeds an earlier one, so this is the same as sample by sample,
+    // to the bit.
     void processBlock (double* left, double* right, int numSamples) override;
     void setTime (float seconds) override;
     void setSize (float percent) override;
@@ -50,7 +51,6 @@ public:
     using Sections = std::array<DispersionSection, numSections>;
 
 private:
-
     // The cascade over a chunk in place. Each section's recursion reaches back four samples, so
     // four samples at a time pass several sections in one sweep.
     static void disperse (Sections& sections, double* data, int numSamples) noexcept;
