@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FlushDenormal.h"
 #include "FractionalDelay.h"
 
 namespace RuduzAvo::ReverbAlgo
@@ -23,8 +24,7 @@ public:
         const double y = read (readIndex, x);
         double f = y;
         processFeedback (f);
-        if ((f > 0.0 && f < 2.22507e-308) || (f < 0.0 && f > -2.22507e-308))
-            f = 0.0;
+        f = flushDenormal (f);
         write (f * feedback + x);
         advance();
         x = y;

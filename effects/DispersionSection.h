@@ -10,9 +10,9 @@ struct DispersionSection
     double frequency = 1000.0;
     double sampleRate = 44100.0;
     double coefficient = 0.0;
+    // The last four inputs and outputs, oldest first.
     std::array<double, 4> inputs {};
     std::array<double, 4> outputs {};
-    int oldest = 0; // index of the fourth-last input and output
 
     void prepare (double rate) noexcept
     {
@@ -23,10 +23,9 @@ struct DispersionSection
 
     double process (double x) noexcept
     {
-        const double y = coefficient * x + inputs[(size_t) oldest] - coefficient * outputs[(size_t) oldest];
-        inputs[(size_t) oldest] = x;
-        outputs[(size_t) oldest] = y;
-        oldest = (oldest + 1) & 3;
+        const double y = coefficient * x + inputs[0] - coefficient * outputs[0];
+        inputs = { inputs[1], inputs[2], inputs[3], x };
+        outputs = { outputs[1], outputs[2], outputs[3], y };
         return y;
     }
 

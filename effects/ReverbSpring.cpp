@@ -1,9 +1,12 @@
 #include "ReverbSpring.h"
 
 #include "ReverbAlgo2/EngineLimits.h"
+#include "SwingingDelay.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <emmintrin.h>
 
 using RuduzAvo::ReverbAlgo2::EngineLimits::maxDetuneDepthMs;
 
@@ -57,27 +60,231 @@ void ReverbSpring::init (float sampleRate)
     sizeSmoother.init (r);
 }
 
-void ReverbSpring::processBlock (double* left, double* right, int numSamples)
+namespace
 {
-    for (int i = 0; i < numSamples; ++i)
+using RuduzAvo::ReverbAlgo2::Detune;
+
+constexpr int most = ReverbSpring::chunkSize;
+
+// A detune LFO's phase before each of the next n steps; returns the phase after them.
+double stepPhases (const RuduzAvo::ReverbAlgo::ModulationLfo& lfo, int n, double* phases) noexcept
+{
+    const double period = lfo.period, half = 0.5 * period, step = lfo.phaseIncrement;
+    double phase = lfo.phase;
+    for (int k = 0; k < n; ++k)
     {
-        left[i] = inputLowPass.process (0, inputHighPass.process (0, left[i]));
-        right[i] = inputLowPass.process (1, inputHighPass.process (1, right[i]));
+        phases[k] = phase;
+        phase += step;
+        while (phase > half)
+            phase -= period;
+    }
+    return phase;
+}
+
+bool sameSteps (const RuduzAvo::ReverbAlgo::ModulationLfo& a, const RuduzAvo::ReverbAlgo::ModulationLfo& b) noexcept
+{
+    return a.phase == b.phase && a.phaseIncrement == b.phaseIncrement && a.period == b.period;
+}
+
+// Detune::process derives its read distance from its LFO alone, so the distances of a piece come
+// first: the LFO's phases one after the other (or those of a detune stepping alike, with the
+// phase they end on), then the angles, the parabolic sine (in single precision) and the read
+// positions, two samples at a time.
+bool readDistances (Detune& detune, int n, const double* sharedPhases, double sharedEnd, int* distance,
+                    double* fraction) noexcept
+{
+    auto& lfo = detune.lfo;
+    const double period = lfo.period, half = 0.5 * period, offset = lfo.phaseOffset;
+    alignas (16) double angle[most + 2];
+    double ownPhases[most];
+    const double* phases = sharedPhases;
+    double end = sharedEnd;
+    if (phases == nullptr)
+    {
+        end = stepPhases (lfo, n, ownPhases);
+        phases = ownPhases;
     }
 
+    // Every phase after the first is at most half a period, so with the offset within a period
+    // one subtraction brings each angle there.
+    if (lfo.phase <= half && offset <= period)
+    {
+        const __m128d halfV = _mm_set1_pd (half), periodV = _mm_set1_pd (period), offsetV = _mm_set1_pd (offset);
+        int k = 0;
+        for (; k + 2 <= n; k += 2)
+        {
+            const __m128d c = _mm_add_pd (_mm_loadu_pd (phases + k), offsetV);
+            _mm_store_pd (angle + k, _mm_sub_pd (c, _mm_and_pd (_mm_cmpgt_pd (c, halfV), periodV)));
+        }
+        for (; k < n; ++k)
+        {
+            const double c = phases[k] + offset;
+            angle[k] = c > half ? c - period : c;
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            double c = phases[k] + offset;
+            while (c > half)
+                c -= period;
+            angle[k] = c;
+        }
+    }
+    lfo.phase = end;
+    angle[n] = angle[n + 1] = 0.0;
+
+    alignas (16) double sines[most + 2];
+    const __m128 a1 = _mm_set1_ps (1.312236f), a2 = _mm_set1_ps (0.417698f), a3 = _mm_set1_ps (0.96525097f);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128d sign = _mm_set1_pd (-0.0), zero = _mm_setzero_pd();
+    for (int k = 0; k < n; k += 2)
+    {
+        const __m128d c = _mm_load_pd (angle + k);
+        const __m128 a = _mm_and_ps (_mm_cvtpd_ps (c), magnitude);
+        const __m128 s = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a1, a), _mm_mul_ps (_mm_mul_ps (a2, a), a)), a3);
+        _mm_store_pd (sines + k, _mm_xor_pd (_mm_cvtps_pd (s), _mm_and_pd (_mm_cmplt_pd (c, zero), sign)));
+    }
+    bool reachesEnd = false;
+    detune.line.delayMs = RuduzAvo::ReverbAlgo::swingDistances (sines, n, detune.depthMs, detune.line, distance, fraction, reachesEnd);
+    detune.line.frac = fraction[n - 1];
+    return reachesEnd;
+}
+
+// The delay steps of processMoving over n samples (out may be in), at the given distances.
+void delayBlock (RuduzAvo::ReverbAlgo::FractionalDelay& line, const double* in, double* out, int n, const int* distance,
+                 const double* fraction, bool reachesEnd) noexcept
+{
+    RuduzAvo::ReverbAlgo::SwingingLine swinging (line);
+    if (line.fresh < line.size)
+    {
+        for (int k = 0; k < n; ++k) // shortly after a clear
+            out[k] = swinging.step<true> (in[k], distance[k], fraction[k]);
+    }
+    else if (reachesEnd)
+    {
+        for (int k = 0; k < n; ++k)
+            out[k] = swinging.step<false> (in[k], distance[k], fraction[k]);
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+            out[k] = swinging.step<false, true> (in[k], distance[k], fraction[k]);
+    }
+    swinging.storeTo (line);
+}
+
+// Two detunes whose LFOs, depths and memories agree swing alike: one set of distances serves both.
+bool swingAlike (const Detune& a, const Detune& b) noexcept
+{
+    return a.lfo.phase == b.lfo.phase && a.lfo.phaseIncrement == b.lfo.phaseIncrement && a.lfo.period == b.lfo.period
+           && a.lfo.phaseOffset == b.lfo.phaseOffset && a.depthMs == b.depthMs && a.line.sampleRate == b.line.sampleRate
+           && a.line.size == b.line.size;
+}
+
+// Detune::process over n samples for two detunes, each in place on its own data; phases and
+// end as for readDistances (null: their own).
+void detunePair (Detune& a, double* x, Detune& b, double* y, int n, const double* phases, double end) noexcept
+{
+    int distance[most];
+    double fraction[most];
+    const bool alike = swingAlike (a, b);
+    bool reachesEnd = readDistances (a, n, phases, end, distance, fraction);
+    delayBlock (a.line, x, x, n, distance, fraction, reachesEnd);
+    if (alike)
+    {
+        b.lfo.phase = a.lfo.phase;
+        b.line.delayMs = a.line.delayMs;
+        b.line.frac = a.line.frac;
+    }
+    else
+    {
+        reachesEnd = readDistances (b, n, nullptr, 0.0, distance, fraction);
+    }
+    delayBlock (b.line, y, y, n, distance, fraction, reachesEnd);
+}
+} // namespace
+
+void ReverbSpring::processBlock (double* left, double* right, int numSamples)
+{
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int n = std::min (chunkSize, numSamples - start);
-        disperse (leftSections, left + start, n);
-        disperse (rightSections, right + start, n);
+        double* const l = left + start;
+        double* const r = right + start;
+
+        SpringInputFilter::processCascade (inputHighPass, inputLowPass, l, r, n);
+
+        disperse (leftSections, l, n);
+        disperse (rightSections, r, n);
+
+        // The four all-passes share their swing settings and run side by side: the first
+        // one's swing serves every one still in step with it.
+        bool inStep[4] {}, reachesEnd[4] {};
+        for (size_t i = 1; i < allPasses.size(); ++i)
+            inStep[i] = allPasses[0].swingsLike (allPasses[i]);
+        reachesEnd[0] = allPasses[0].swing (n, swingDistance[0], swingFraction[0]);
+        for (size_t i = 0; i < allPasses.size(); ++i)
+        {
+            const size_t from = inStep[i] ? 0 : i;
+            if (inStep[i])
+                allPasses[i].followSwing (allPasses[0]);
+            else if (i > 0)
+                reachesEnd[i] = allPasses[i].swing (n, swingDistance[i], swingFraction[i]);
+            allPasses[i].runPiece (i < 2 ? l : r, n, swingDistance[from], swingFraction[from], reachesEnd[from]);
+        }
+
+        runCombs (l, r, n);
+    }
+}
+
+void ReverbSpring::runCombs (double* left, double* right, int numSamples) noexcept
+{
+    const bool gliding = dirty;
+    if (gliding)
+        glideCombs (numSamples);
+
+    for (size_t j = 0; j < combs.size(); ++j)
+    {
+        const double* in = j < 3 ? left : right;
+        double* out = combOut[j].data();
+        if (gliding)
+            combs[j].processBlockMoving (in, out, numSamples, glideRead[j].data(), glideFraction[j].data(), glideFeedback[j].data());
+        else
+            combs[j].processBlock (in, out, numSamples);
+    }
+    // Detunes j and j + 3 share their settings, so they usually share their swing; all six
+    // step the same phase, each from its own offset.
+    double phases[most];
+    const RuduzAvo::ReverbAlgo::ModulationLfo start = detunes[0].lfo;
+    const double end = stepPhases (start, numSamples, phases);
+    for (size_t j = 0; j < 3; ++j)
+    {
+        const bool shared = sameSteps (detunes[j].lfo, start);
+        detunePair (detunes[j], combOut[j].data(), detunes[j + 3], combOut[j + 3].data(), numSamples, shared ? phases : nullptr, end);
     }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        allPasses[0].process (left[i]);
-        allPasses[1].process (left[i]);
-        allPasses[2].process (right[i]);
-        allPasses[3].process (right[i]);
+        double sumL = 0.0, sumR = 0.0;
+        for (size_t j = 0; j < 3; ++j)
+        {
+            sumL += combOut[j][(size_t) i];
+            sumR += combOut[j + 3][(size_t) i];
+        }
+        left[i] = sumL / 3.0 * 1.5;
+        right[i] = sumR / 3.0 * 1.5;
+    }
+}
+
+void ReverbSpring::glideCombs (int numSamples) noexcept
+{
+    std::array<int, 6> firstWrite {}, read {};
+    for (size_t j = 0; j < combs.size(); ++j)
+    {
+        firstWrite[j] = combs[j].writeIndex;
+        read[j] = combs[j].readIndex;
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -92,52 +299,104 @@ void ReverbSpring::processBlock (double* left, double* right, int numSamples)
                 c.decayMs = decayTimeMs;
                 c.setDelayMs (baseDelayMs[j] * s);
                 c.feedback = c.decayMs > 0.0 ? std::exp (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (c.delayMs / c.decayMs)) : 0.0;
+                read[j] = c.readIndex;
             }
         }
-
-        double sumL = 0.0, sumR = 0.0;
-        for (size_t j = 0; j < 3; ++j)
+        for (size_t j = 0; j < combs.size(); ++j)
         {
-            double cl = left[i];
-            combs[j].process (cl);
-            sumL += detunes[j].process (cl);
-            double cr = right[i];
-            combs[j + 3].process (cr);
-            sumR += detunes[j + 3].process (cr);
+            auto& c = combs[j];
+            glideRead[j][(size_t) i] = read[j];
+            glideFraction[j][(size_t) i] = c.frac;
+            glideFeedback[j][(size_t) i] = c.feedback;
+            // The comb's next sample: its read and write positions advance by one.
+            read[j] = read[j] + 1 < c.size ? read[j] + 1 : 0;
+            c.stepWrite();
         }
-        left[i] = sumL / 3.0 * 1.5;
-        right[i] = sumR / 3.0 * 1.5;
+    }
+
+    for (size_t j = 0; j < combs.size(); ++j)
+    {
+        combs[j].writeIndex = firstWrite[j];
+        combs[j].readIndex = glideRead[j][0];
     }
 }
 
-void ReverbSpring::disperse (Sections& sections, double* data, int numSamples) noexcept
+namespace
 {
-    double* x = stageA.data();
-    double* y = stageB.data();
-    std::copy (data, data + numSamples, x + 4);
-
-    for (auto& s : sections)
+// Sections first .. first + count - 1 of the cascade over n (a multiple of 4) samples in place,
+// four samples at a time: y = a x + x[-4] - a y[-4], the operations of DispersionSection::process.
+// inputHistory holds the first section's last four inputs before the sweep (a section's inputs
+// are the outputs of the one before it).
+template <int count>
+void sweep (ReverbSpring::Sections& sections, int first, double* data, int n, const double* inputHistory) noexcept
+{
+    __m128d a[count], old0[count], old1[count];
+    for (int k = 0; k < count; ++k)
     {
-        // The same step as DispersionSection::process, in the same order of operations.
-        for (int j = 0; j < 4; ++j)
-        {
-            x[j] = s.inputs[(size_t) ((s.oldest + j) & 3)];
-            y[j] = s.outputs[(size_t) ((s.oldest + j) & 3)];
-        }
-        const double c = s.coefficient;
-        for (int i = 0; i < numSamples; ++i)
-            y[i + 4] = c * x[i + 4] + x[i] - c * y[i];
+        const auto& section = sections[(size_t) (first + k)];
+        a[k] = _mm_set1_pd (section.coefficient);
+        old0[k] = _mm_loadu_pd (section.outputs.data());
+        old1[k] = _mm_loadu_pd (section.outputs.data() + 2);
+    }
+    __m128d in0 = _mm_loadu_pd (inputHistory), in1 = _mm_loadu_pd (inputHistory + 2);
 
-        s.oldest = (s.oldest + numSamples) & 3;
-        for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < n; i += 4)
+    {
+        __m128d x0 = _mm_loadu_pd (data + i), x1 = _mm_loadu_pd (data + i + 2);
+        __m128d before0 = in0, before1 = in1;
+        in0 = x0;
+        in1 = x1;
+        for (int k = 0; k < count; ++k)
         {
-            s.inputs[(size_t) ((s.oldest + j) & 3)] = x[numSamples + j];
-            s.outputs[(size_t) ((s.oldest + j) & 3)] = y[numSamples + j];
+            const __m128d y0 = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (a[k], x0), before0), _mm_mul_pd (a[k], old0[k]));
+            const __m128d y1 = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (a[k], x1), before1), _mm_mul_pd (a[k], old1[k]));
+            before0 = old0[k];
+            before1 = old1[k];
+            old0[k] = x0 = y0;
+            old1[k] = x1 = y1;
         }
-        std::swap (x, y);
+        _mm_storeu_pd (data + i, x0);
+        _mm_storeu_pd (data + i + 2, x1);
     }
 
-    std::copy (x + 4, x + 4 + numSamples, data);
+    for (int k = 0; k < count; ++k)
+    {
+        auto& section = sections[(size_t) (first + k)];
+        _mm_storeu_pd (section.inputs.data(), k == 0 ? in0 : old0[k - 1]);
+        _mm_storeu_pd (section.inputs.data() + 2, k == 0 ? in1 : old1[k - 1]);
+        _mm_storeu_pd (section.outputs.data(), old0[k]);
+        _mm_storeu_pd (section.outputs.data() + 2, old1[k]);
+    }
+}
+} // namespace
+
+void ReverbSpring::disperse (Sections& sections, double* data, int numSamples) noexcept
+{
+    const int whole = numSamples & ~3;
+    if (whole > 0)
+    {
+        auto inputHistory = sections[0].inputs;
+        constexpr int perSweep = 4;
+        for (int first = 0; first < numSections; first += perSweep)
+        {
+            // The next sweep starts from this sweep's last section's outputs before the chunk.
+            const int count = std::min (perSweep, numSections - first);
+            const auto nextInputHistory = sections[(size_t) (first + count - 1)].outputs;
+            switch (count)
+            {
+                case 4: sweep<4> (sections, first, data, whole, inputHistory.data()); break;
+                case 3: sweep<3> (sections, first, data, whole, inputHistory.data()); break;
+                case 2: sweep<2> (sections, first, data, whole, inputHistory.data()); break;
+                default: sweep<1> (sections, first, data, whole, inputHistory.data()); break;
+            }
+            inputHistory = nextInputHistory;
+        }
+    }
+
+    // The last samples of a chunk that is not a multiple of four, one at a time.
+    for (int i = whole; i < numSamples; ++i)
+        for (auto& section : sections)
+            data[i] = section.process (data[i]);
 }
 
 void ReverbSpring::setTime (float seconds)

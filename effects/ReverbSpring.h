@@ -16,6 +16,8 @@ class ReverbSpring : public ReverbApi
 {
 public:
     static constexpr int numSections = 35;
+    // Blocks are processed in chunks of at most this many samples.
+    static constexpr int chunkSize = 256;
 
     bool dirty = true;
     std::array<RuduzAvo::ReverbAlgo::CombDampLoHi<1000>, 6> combs;
@@ -36,8 +38,9 @@ public:
 
     void init (float sampleRate) override;
     void process (double& left, double& right) override { processBlock (&left, &right, 1); }
-    // Runs the block through each part in turn (input filters, dispersion, all-passes, combs):
-    // no part feeds an earlier one, so this is the same as sample by sample.
+    // Runs each chunk of the block through each part in turn (input filters, dispersion,
+    // all-passes, combs): no part feeds an earlier one, so this is the same as sample by sample,
+    // to the bit.
     void processBlock (double* left, double* right, int numSamples) override;
     void setTime (float seconds) override;
     void setSize (float percent) override;
@@ -45,14 +48,27 @@ public:
     void setDetune (float percent) override;
     void clear() override;
 
-private:
     using Sections = std::array<DispersionSection, numSections>;
-    static constexpr int chunkSize = 256;
 
-    // The cascade over a chunk of at most chunkSize samples, section by section: each
-    // section's recursion reaches back four samples, so four samples are independent.
-    void disperse (Sections& sections, double* data, int numSamples) noexcept;
+private:
+    // The cascade over a chunk in place. Each section's recursion reaches back four samples, so
+    // four samples at a time pass several sections in one sweep.
+    static void disperse (Sections& sections, double* data, int numSamples) noexcept;
 
-    // Each section's input and output, with its four samples of history in front.
-    std::array<double, chunkSize + 4> stageA {}, stageB {};
+    // The combs and their detunes over a chunk: left and right become the combs' sum.
+    void runCombs (double* left, double* right, int numSamples) noexcept;
+
+    // While the size glides, each comb's read position, fraction and feedback per sample of
+    // the chunk, as the per-sample refresh sets them.
+    void glideCombs (int numSamples) noexcept;
+
+    // Per comb: its output and then its detune's over a chunk; with the size gliding, the
+    // read positions, fractions and feedbacks of glideCombs.
+    std::array<std::array<double, chunkSize>, 6> combOut {};
+    std::array<std::array<int, chunkSize>, 6> glideRead {};
+    std::array<std::array<double, chunkSize>, 6> glideFraction {}, glideFeedback {};
+    // The all-passes' inner read distances over a chunk.
+    int swingDistance[4][chunkSize] {};
+    double swingFraction[4][chunkSize] {};
+    static_assert (chunkSize <= RuduzAvo::ReverbAlgo::AllPassDampDetuned<10>::piece);
 };

@@ -4,6 +4,7 @@
 #include "Comb.h"
 #include "CombDampLoHi.h"
 #include "ReverbAlgo2/Detune.h"
+#include "FlushDenormal.h"
 #include "Noise.h"
 #include "OnePoleFilter.h"
 
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace RuduzAvo;
@@ -322,4 +325,133 @@ TEST (ReverbBlocks, NoiseReproducesTheWindowsRuntimeSequence)
     EXPECT_LT (lo, -0.999);
     EXPECT_GT (hi, 0.999);
     EXPECT_NEAR (mean, 0.0, 0.01);
+}
+
+namespace
+{
+bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
+
+// Blocks of varied length, up to the longest a caller hands over.
+template <typename Step, typename Block>
+void expectBlocksMatchSteps (int length, Step&& step, Block&& block, const char* what)
+{
+    std::vector<double> signal ((size_t) length);
+    std::uint32_t seed = 11;
+    for (auto& x : signal)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = (double) (seed >> 8) / 16777216.0 - 0.5;
+    }
+    auto stepped = signal, blocked = signal;
+    for (auto& x : stepped)
+        step (x);
+    const int sizes[] = { 1, 2, 5, 256, 64, 129, 31 };
+    for (int start = 0, k = 0; start < length; ++k)
+    {
+        const int n = std::min (sizes[(size_t) k % std::size (sizes)], length - start);
+        block (blocked.data() + start, n);
+        start += n;
+    }
+    for (size_t i = 0; i < signal.size(); ++i)
+        ASSERT_TRUE (sameBits (stepped[i], blocked[i])) << what << ", sample " << i << ": " << blocked[i] << " / " << stepped[i];
+}
+} // namespace
+
+// The block forms against the one-sample steps they replace: the same bits, for a delay of
+// zero (the input read at once), a delay that wraps around its memory, and a memory cleared
+// in the middle of a tail (part of it silence until rewritten).
+TEST (ReverbBlocks, BlockFormsMatchTheOneSampleSteps)
+{
+    for (double delayMs : { 0.0, 1.3, 9.9 })
+    {
+        ReverbAlgo::CombDampLoHi<1000> stepped, blocked;
+        for (auto* c : { &stepped, &blocked })
+        {
+            c->capacityMs = 10.0;
+            c->delayMs = delayMs;
+            c->feedback = 0.8;
+            c->lowPass.setFrequency (4000.0);
+            c->init (44100.0);
+        }
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            expectBlocksMatchSteps (
+                3000, [&] (double& x) { stepped.process (x); }, [&] (double* x, int n) { blocked.processBlock (x, x, n); },
+                "comb");
+            stepped.clear();
+            blocked.clear();
+        }
+
+        // The inner swing within its memory, and swinging past its end (held there).
+        for (double innerCapacityMs : { 100.0, 3.0 })
+        {
+            ReverbAlgo::AllPassDampDetuned<10> apStepped, apBlocked;
+            for (auto* a : { &apStepped, &apBlocked })
+            {
+                a->gain = 0.4;
+                a->delayMs = delayMs;
+                a->depthMs = 4.0;
+                a->innerDelay.capacityMs = innerCapacityMs;
+                a->lfo.setFrequency (3.0);
+                a->init (44100.0);
+            }
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                expectBlocksMatchSteps (
+                    30000, [&] (double& x) { apStepped.process (x); },
+                    [&] (double* x, int n) { apBlocked.processBlock (x, n); }, "all-pass");
+                apStepped.clear();
+                apBlocked.clear();
+            }
+        }
+    }
+
+    // A comb whose delay moves every sample, read where setDelayMs puts it.
+    ReverbAlgo::CombDampLoHi<1000> stepped, blocked;
+    for (auto* c : { &stepped, &blocked })
+    {
+        c->capacityMs = 10.0;
+        c->feedback = 0.6;
+        c->init (48000.0);
+    }
+    int t = 0;
+    auto delayAt = [] (int i) { return 5.0 + 4.5 * std::sin (0.003 * i); };
+    std::vector<int> reads (256);
+    std::vector<double> fractions (256), feedbacks (256, 0.6);
+    int u = 0;
+    expectBlocksMatchSteps (
+        4000,
+        [&] (double& x) {
+            stepped.setDelayMs (delayAt (t++));
+            stepped.process (x);
+        },
+        [&] (double* x, int n) {
+            const int write = blocked.writeIndex;
+            for (int k = 0; k < n; ++k)
+            {
+                blocked.setDelayMs (delayAt (u++));
+                reads[(size_t) k] = blocked.readIndex;
+                fractions[(size_t) k] = blocked.frac;
+                blocked.stepWrite();
+            }
+            blocked.writeIndex = write;
+            blocked.processBlockMoving (x, x, n, reads.data(), fractions.data(), feedbacks.data());
+        },
+        "moving comb");
+}
+
+TEST (ReverbBlocks, DenormalFlushKeepsNormalsZerosAndSigns)
+{
+    const double smallest = 2.22507e-308;
+    const struct
+    {
+        double in, out;
+    } cases[] = {
+        { 1.0, 1.0 }, { -1e-300, -1e-300 }, { smallest, smallest }, { -smallest, -smallest },
+        { 1e-310, 0.0 }, { -1e-310, 0.0 }, { 4.9e-324, 0.0 }, { 0.0, 0.0 }, { -0.0, -0.0 },
+        { INFINITY, INFINITY }, { -INFINITY, -INFINITY },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE (sameBits (RuduzAvo::flushDenormal (c.in), c.out)) << c.in;
+    EXPECT_TRUE (std::isnan (RuduzAvo::flushDenormal (NAN)));
 }
