@@ -129,7 +129,7 @@ inline __m128 pedalClip (__m128 x) noexcept
 
     // Each lane needs the power of one side only: u = x / 2 above zero, x itself below.
     const __m128 above = _mm_cmpgt_ps (x, _mm_setzero_ps());
-    const __m128 u = clamp (_mm_div_ps (x, _mm_set1_ps (2.0f)), 0.0f, 1.0f);
+    const __m128 u = clamp (_mm_mul_ps (x, _mm_set1_ps (0.5f)), 0.0f, 1.0f); // x / 2, exactly
     const __m128 xn = clamp (x, -1.0f, 0.0f);
     const __m128 share = _mm_div_ps (power22 (select (above, u, xn)), twentyTwo);
     const __m128 positive = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), slope), _mm_sub_ps (u, share));
