@@ -1,6 +1,7 @@
 #include "AmpDistortion.h"
 
 #include "BinaryData.h"
+#include "DriveKernels.h"
 #include "FloatCompare.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -99,11 +100,7 @@ float AmpDistortion::invert (float clipped) noexcept
 
 float AmpDistortion::saturate (float x) noexcept
 {
-    if (x > 0.0f)
-        return 1.0f - std::exp (-x);
-    if (x < 0.0f)
-        return std::exp (x) - 1.0f;
-    return 0.0f;
+    return drive_kernels::applyOne<drive_kernels::ampSaturate> (x);
 }
 
 namespace
@@ -208,6 +205,7 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     const int numChannels = std::min (buffer.getNumChannels(), 2);
     constexpr int chunk = 256;
     std::array<std::array<float, chunk>, 2> drive;
+    float level[chunk];
     for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
         const int n = std::min (chunk, buffer.getNumSamples() - start);
@@ -215,22 +213,24 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
         for (int c = 0; c < numChannels; ++c)
         {
             data[c] = buffer.getWritePointer (c, start);
-            for (int i = 0; i < n; ++i)
-                drive[(size_t) c][(size_t) i] = driveSmoothers[(size_t) c].getNextValue();
+            auto& smoother = driveSmoothers[(size_t) c];
+            float* v = drive[(size_t) c].data();
+            int i = 0;
+            for (; i < n && smoother.isSmoothing(); ++i)
+                v[i] = smoother.getNextValue();
+            std::fill (v + i, v + n, smoother.getTargetValue());
         }
 
         for (size_t k = 0; k < (size_t) numStages; ++k)
         {
             for (int c = 0; c < numChannels; ++c)
             {
-                auto& follower = levelFollowers[(size_t) c][k];
                 const float* v = drive[(size_t) c].data();
                 float* x = data[c];
+                levelFollowers[(size_t) c][k].process (x, level, n);
                 for (int i = 0; i < n; ++i)
-                {
-                    const float level = (float) follower.process (x[i]);
-                    x[i] = invert (clip ((x[i] - 0.0625f * level) * v[i]));
-                }
+                    x[i] = (x[i] - 0.0625f * level[i]) * v[i];
+                drive_kernels::apply<drive_kernels::ampClipInvert> (x, n);
             }
             stageHighPass[k].processInline (data, numChannels, n);
             stageShelf[k].processInline (data, numChannels, n);
@@ -244,11 +244,7 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     fixedCut.process (buffer);
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        float* data = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            data[i] = saturate (data[i]);
-    }
+        drive_kernels::apply<drive_kernels::ampSaturate> (buffer.getWritePointer (c), buffer.getNumSamples());
 
     levelGain.process (buffer);
     cabinet.process (buffer);

@@ -1,5 +1,7 @@
 #include "DeskDistortion.h"
 
+#include "DriveKernels.h"
+
 #include <cmath>
 
 DeskDistortion::DeskDistortion()
@@ -50,19 +52,7 @@ void DeskDistortion::setDrive (float percent)
 
 float DeskDistortion::clip (float g) noexcept
 {
-    constexpr float slope = 1.0588236f; // 18/17
-    constexpr float knee = 0.9444444f;  // 17/18
-    constexpr float top = 1.9444444f;   // 35/18
-    if (g < 0.0f)
-        return std::tanh (g * slope);
-    if (g < knee)
-        return g * slope;
-    if (g <= top)
-    {
-        const float u = g - knee;
-        return (u + std::pow (u, 18.0f) * -0.055555556f) * slope + 1.0f;
-    }
-    return 2.0f;
+    return drive_kernels::applyOne<drive_kernels::deskClip> (g);
 }
 
 void DeskDistortion::initialize (const juce::dsp::ProcessSpec& spec)
@@ -84,15 +74,21 @@ void DeskDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     driveGain.process (buffer);
 
+    // The followers a chunk at a time, then the bias and the clipper over the chunk.
     const int numChannels = std::min (buffer.getNumChannels(), (int) levelFollowers.size());
+    constexpr int chunk = 256;
+    float level[chunk];
     for (int c = 0; c < numChannels; ++c)
     {
         auto& follower = levelFollowers[(size_t) c];
-        float* data = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int start = 0; start < buffer.getNumSamples(); start += chunk)
         {
-            const float level = (float) follower.process (data[i]);
-            data[i] = clip ((float) ((double) data[i] - 0.0625 * (double) level));
+            const int n = std::min (chunk, buffer.getNumSamples() - start);
+            float* data = buffer.getWritePointer (c, start);
+            follower.process (data, level, n);
+            for (int i = 0; i < n; ++i)
+                data[i] = (float) ((double) data[i] - 0.0625 * (double) level[i]);
+            drive_kernels::apply<drive_kernels::deskClip> (data, n);
         }
     }
 

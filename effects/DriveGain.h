@@ -2,6 +2,8 @@
 
 #include "MixableProcessorWrapper.h"
 
+#include <algorithm>
+
 // The drive stages' gain stages: a JUCE gain that glides over 0.02 s and stands at unity (0 dB)
 // until it is first set, so nothing fades in from silence after construction.
 class DriveGain : public ondrix::MixableProcessorWrapper<juce::dsp::Gain<float>>
@@ -16,4 +18,34 @@ public:
     }
 
     void setGainDb (float db) { processor.setGainDecibels (db); }
+
+protected:
+    // The gains JUCE's processor would apply, without its per-sample steps once the ramp has
+    // ended and without any work at unity.
+    void processBuffer (juce::AudioBuffer<float>& buffer) override
+    {
+        const int numChannels = buffer.getNumChannels();
+        const int numSamples = buffer.getNumSamples();
+        if (! processor.isSmoothing())
+        {
+            const float gain = processor.getGainLinear();
+            if (gain != 1.0f)
+                for (int c = 0; c < numChannels; ++c)
+                    juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gain, numSamples);
+            return;
+        }
+
+        constexpr int chunk = 256;
+        float gains[chunk];
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            int i = 0;
+            for (; i < n && processor.isSmoothing(); ++i)
+                gains[i] = processor.processSample (1.0f); // the ramp's next step, exactly
+            std::fill (gains + i, gains + n, processor.getGainLinear());
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, start), gains, n);
+        }
+    }
 };

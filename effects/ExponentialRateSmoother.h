@@ -30,6 +30,20 @@ public:
         return y;
     }
 
+    // process over a block of one channel's magnitudes; out may be the input.
+    void process (const float* x, float* out, int numSamples, int channel) noexcept
+    {
+        float y = state[(size_t) channel];
+        const float attack = attackCoefficient;
+        const float release = releaseCoefficient;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            y += (x[i] - y) * (x[i] > y ? attack : release);
+            out[i] = y;
+        }
+        state[(size_t) channel] = y;
+    }
+
     float getValue (int channel) const noexcept { return state[(size_t) channel]; }
     float getAttackCoefficient() const noexcept { return attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }

@@ -1,5 +1,7 @@
 #include "PedalDistortion.h"
 
+#include "DriveKernels.h"
+
 #include <cmath>
 
 PedalDistortion::PedalDistortion()
@@ -62,26 +64,7 @@ void PedalDistortion::setDrive (float percent)
 
 float PedalDistortion::clip (float x) noexcept
 {
-    constexpr float slope = 22.0f / 21.0f;
-    float y;
-    if (x >= 2.0f)
-        y = 2.0f;
-    else if (x <= -1.0f)
-        y = -1.0f;
-    else if (x > 0.0f)
-    {
-        const float u = x / 2.0f;
-        y = 2.0f * slope * (u - std::pow (u, 22.0f) / 22.0f);
-    }
-    else
-    {
-        y = slope * (std::pow (x, 22.0f) / 22.0f + x);
-    }
-
-    // Tiny outputs are silenced: the clipper has a small dead zone around zero.
-    if (std::abs (y) < 0.0039810717f)
-        return 0.0f;
-    return juce::jlimit (-1.0f, 1.0f, y);
+    return drive_kernels::applyOne<drive_kernels::pedalClip> (x);
 }
 
 void PedalDistortion::initialize (const juce::dsp::ProcessSpec& spec)
@@ -102,25 +85,28 @@ void PedalDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     inputShelf.process (buffer);
 
+    // The envelope a chunk at a time (its recurrence is the only serial part), then the bias.
     const int numChannels = std::min (buffer.getNumChannels(), envelope.getNumChannels());
+    constexpr int chunk = 256;
+    float level[chunk];
     for (int c = 0; c < numChannels; ++c)
     {
-        float* data = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int start = 0; start < buffer.getNumSamples(); start += chunk)
         {
-            const float e = envelope.process (std::abs (data[i]), c);
-            data[i] -= 0.63095737f * e;
+            const int n = std::min (chunk, buffer.getNumSamples() - start);
+            float* data = buffer.getWritePointer (c, start);
+            for (int i = 0; i < n; ++i)
+                level[i] = std::abs (data[i]);
+            envelope.process (level, level, n, c);
+            for (int i = 0; i < n; ++i)
+                data[i] -= 0.63095737f * level[i];
         }
     }
 
     driveGain.process (buffer);
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        float* data = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            data[i] = clip (data[i]);
-    }
+        drive_kernels::apply<drive_kernels::pedalClip> (buffer.getWritePointer (c), buffer.getNumSamples());
 
     highPass.process (buffer);
     lowPass.process (buffer);
