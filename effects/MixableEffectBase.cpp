@@ -109,17 +109,14 @@ void MixableEffectBase::processPiece (float* const* channels, int numChannels, i
 
     preProcessBuffer (view);
 
-    const float currentDb = getWetLevelDb (0);
-    const bool ramping = isMixRamping (0);
-
-    if ((! isPowered || mixPercent == 0.0) && (int) currentDb == (int) silenceDb)
+    if (isFullyDry())
     {
         processBufferDry (view);
         postProcessBuffer (view);
         return;
     }
 
-    if (isPowered && mixPercent == 100.0 && currentDb == 0.0f && ! ramping)
+    if (isFullyWet())
     {
         processBuffer (view);
         postProcessBuffer (view);
