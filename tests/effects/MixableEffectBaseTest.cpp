@@ -240,6 +240,59 @@ TEST (MixableProcessorWrapper, GainWrapperAppliesItsProcessor)
     EXPECT_NEAR (out.back(), std::pow (10.0f, -6.0f / 20.0f), 1e-6);
 }
 
+// Steady, unity and gliding gains, mono and stereo: the wrapper gives bit for bit what JUCE's
+// gain gives over the same blocks.
+TEST (MixableProcessorWrapper, GainWrapperMatchesJuceGain)
+{
+    struct GainCase
+    {
+        const char* name;
+        float firstDb, secondDb;
+        double rampSeconds;
+        int channels;
+    };
+    const GainCase cases[] = { { "Unity", 0.0f, 0.0f, 0.0, 2 },       { "Steady", -6.3f, -6.3f, 0.0, 2 },
+                               { "Jump", 4.0f, -11.0f, 0.0, 2 },      { "Glide", 0.0f, -9.0f, 0.01, 2 },
+                               { "GlideMono", 3.0f, 0.0f, 0.01, 1 } };
+    const int lengths[] = { 64, 1, 333, 512, 7 };
+    for (const auto& gc : cases)
+    {
+        ondrix::MixableProcessorWrapper<juce::dsp::Gain<float>> wrapper;
+        juce::dsp::Gain<float> plain;
+        for (auto* g : { &wrapper.processor, &plain })
+        {
+            g->setRampDurationSeconds (gc.rampSeconds);
+            g->setGainDecibels (gc.firstDb);
+        }
+        wrapper.prepare (makeSpec (48000.0, 512, gc.channels));
+        plain.prepare (makeSpec (48000.0, 512, gc.channels));
+        const int total = 6000;
+        juce::AudioBuffer<float> a (gc.channels, total), b (gc.channels, total);
+        for (int c = 0; c < gc.channels; ++c)
+        {
+            const auto tone = testing_support::sine (48000.0, 300.0 + 500.0 * c, -3.0, total);
+            a.copyFrom (c, 0, tone.data(), total);
+            b.copyFrom (c, 0, tone.data(), total);
+        }
+        int start = 0;
+        for (size_t k = 0; start < total; ++k)
+        {
+            if (k == 3)
+                for (auto* g : { &wrapper.processor, &plain })
+                    g->setGainDecibels (gc.secondDb);
+            const int n = std::min (lengths[k % std::size (lengths)], total - start);
+            juce::AudioBuffer<float> view (a.getArrayOfWritePointers(), gc.channels, start, n);
+            wrapper.process (view);
+            juce::dsp::AudioBlock<float> block (b.getArrayOfWritePointers(), (size_t) gc.channels, (size_t) start, (size_t) n);
+            plain.process (juce::dsp::ProcessContextReplacing<float> (block));
+            start += n;
+        }
+        for (int c = 0; c < gc.channels; ++c)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << gc.name << " channel " << c << " sample " << i;
+    }
+}
+
 TEST (MixableProcessorWrapper, DelayLineDelaysEachChannel)
 {
     ondrix::MixableProcessorWrapper<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>> delay;
