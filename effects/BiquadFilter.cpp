@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -306,7 +307,6 @@ struct PackedSection
 {
     Pair b0, b1, b2, a1, a2, wet;
     Pair x1, x2, y1, y2;
-    bool bandAdded;
 
     template <bool bandAddedType>
     Pair step (Pair x) noexcept
@@ -330,20 +330,29 @@ struct PackedSection
 // section of a series reads.
 inline Pair roundToFloat (Pair v) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (v)); }
 
-// Runs count sections (1 or 2) in series over both channels, one sample of each section per
-// step. The widened input of sample i of both channels is in the low half of each pair below.
-template <int count, bool bandAdded0>
+// Sample i of both channels through sections k to count - 1 of a series; every section but the
+// last hands the next its output rounded to single precision, as the samples between two
+// filters are.
+template <unsigned bandMask, int k, int count>
+inline Pair through (PackedSection* f, Pair x) noexcept
+{
+    const Pair y = f[k].template step<((bandMask >> k) & 1u) != 0> (x);
+    if constexpr (k + 1 < count)
+        return through<bandMask, k + 1, count> (f, roundToFloat (y));
+    else
+        return y;
+}
+
+// Runs count sections in series over both channels, one sample of every section per step: their
+// recursions are independent from one sample to the next, so the processor overlaps them. Bit k
+// of bandMask marks section k as a band added to its input.
+template <int count, unsigned bandMask>
 void runPacked (PackedSection* s, float* left, float* right, int numSamples) noexcept
 {
-    PackedSection f0 = s[0];
-    PackedSection f1 = s[count - 1];
-    auto through = [&f0, &f1] (Pair x) noexcept
-    {
-        Pair y = f0.step<bandAdded0> (x);
-        if constexpr (count == 2)
-            y = f1.step<false> (roundToFloat (y));
-        return _mm_cvtpd_ps (y);
-    };
+    PackedSection f[count];
+    for (int k = 0; k < count; ++k)
+        f[k] = s[k];
+    auto run = [&f] (Pair x) noexcept { return _mm_cvtpd_ps (through<bandMask, 0, count> (f, x)); };
 
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
@@ -352,10 +361,10 @@ void runPacked (PackedSection* s, float* left, float* right, int numSamples) noe
         const __m128 r = _mm_loadu_ps (right + i);
         const __m128 lo = _mm_unpacklo_ps (l, r); // l0 r0 l1 r1
         const __m128 hi = _mm_unpackhi_ps (l, r); // l2 r2 l3 r3
-        const __m128 o0 = through (_mm_cvtps_pd (lo));
-        const __m128 o1 = through (_mm_cvtps_pd (_mm_movehl_ps (lo, lo)));
-        const __m128 o2 = through (_mm_cvtps_pd (hi));
-        const __m128 o3 = through (_mm_cvtps_pd (_mm_movehl_ps (hi, hi)));
+        const __m128 o0 = run (_mm_cvtps_pd (lo));
+        const __m128 o1 = run (_mm_cvtps_pd (_mm_movehl_ps (lo, lo)));
+        const __m128 o2 = run (_mm_cvtps_pd (hi));
+        const __m128 o3 = run (_mm_cvtps_pd (_mm_movehl_ps (hi, hi)));
         const __m128 a = _mm_movelh_ps (o0, o1); // l0 r0 l1 r1
         const __m128 b = _mm_movelh_ps (o2, o3); // l2 r2 l3 r3
         _mm_storeu_ps (left + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
@@ -363,21 +372,37 @@ void runPacked (PackedSection* s, float* left, float* right, int numSamples) noe
     }
     for (; i < numSamples; ++i)
     {
-        const __m128 o = through (_mm_set_pd ((double) right[i], (double) left[i]));
+        const __m128 o = run (_mm_set_pd ((double) right[i], (double) left[i]));
         _mm_store_ss (left + i, o);
         _mm_store_ss (right + i, _mm_shuffle_ps (o, o, _MM_SHUFFLE (1, 1, 1, 1)));
     }
-    s[0] = f0;
-    if constexpr (count == 2)
-        s[1] = f1;
+    for (int k = 0; k < count; ++k)
+        s[k] = f[k];
 }
+
+using PackedRunner = void (*) (PackedSection*, float*, float*, int) noexcept;
+
+template <int count, unsigned... masks>
+constexpr std::array<PackedRunner, sizeof...(masks)> packedRunners (std::integer_sequence<unsigned, masks...>)
+{
+    return { &runPacked<count, masks>... };
+}
+
+// By the number of sections and their band-added mask.
+const std::array<PackedRunner, 2> runners1 = packedRunners<1> (std::make_integer_sequence<unsigned, 2> {});
+const std::array<PackedRunner, 4> runners2 = packedRunners<2> (std::make_integer_sequence<unsigned, 4> {});
+const std::array<PackedRunner, 8> runners3 = packedRunners<3> (std::make_integer_sequence<unsigned, 8> {});
+const std::array<PackedRunner, 16> runners4 = packedRunners<4> (std::make_integer_sequence<unsigned, 16> {});
 #endif
 } // namespace
 
 void BiquadFilter::filterStereo (BiquadFilter* const* filters, int count, float* left, float* right, int numSamples) noexcept
 {
+    static_assert (maxFused == 4);
+    jassert (count >= 1 && count <= maxFused);
 #if defined(__SSE2__) || defined(_M_X64)
-    PackedSection sections[2];
+    PackedSection sections[maxFused];
+    unsigned bandMask = 0;
     for (int k = 0; k < count; ++k)
     {
         const auto& f = *filters[k];
@@ -386,15 +411,17 @@ void BiquadFilter::filterStereo (BiquadFilter* const* filters, int count, float*
                         _mm_set_pd (f.inputHistory[1][0], f.inputHistory[0][0]),
                         _mm_set_pd (f.inputHistory[1][1], f.inputHistory[0][1]),
                         _mm_set_pd (f.outputHistory[1][0], f.outputHistory[0][0]),
-                        _mm_set_pd (f.outputHistory[1][1], f.outputHistory[0][1]),
-                        f.type == bandAdded };
+                        _mm_set_pd (f.outputHistory[1][1], f.outputHistory[0][1]) };
+        if (f.type == bandAdded)
+            bandMask |= 1u << k;
     }
-    if (count == 2)
-        runPacked<2, false> (sections, left, right, numSamples);
-    else if (sections[0].bandAdded)
-        runPacked<1, true> (sections, left, right, numSamples);
-    else
-        runPacked<1, false> (sections, left, right, numSamples);
+    switch (count)
+    {
+        case 1: runners1[bandMask](sections, left, right, numSamples); break;
+        case 2: runners2[bandMask](sections, left, right, numSamples); break;
+        case 3: runners3[bandMask](sections, left, right, numSamples); break;
+        default: runners4[bandMask](sections, left, right, numSamples); break;
+    }
     for (int k = 0; k < count; ++k)
     {
         auto& f = *filters[k];
@@ -463,34 +490,37 @@ void BiquadFilter::processInline (float* const* data, int numChannels, int numSa
 
 void BiquadFilter::processSeries (BiquadFilter* const* filters, int count, float* const* data, int numChannels, int numSamples)
 {
-    for (int k = 0; k < count;)
+    // Fully wet filters of a stereo block gather into runs that share one pass.
+    BiquadFilter* run[maxFused];
+    int runLength = 0;
+    auto flush = [&]
+    {
+        if (runLength > 0)
+            filterStereo (run, runLength, data[0], data[1], numSamples);
+        runLength = 0;
+    };
+    for (int k = 0; k < count; ++k)
     {
         BiquadFilter& f = *filters[k];
         if (f.isFullyDry())
+            continue; // the dry path of a filter leaves the block as it is
+        if (! f.isFullyWet())
         {
-            ++k; // the dry path of a filter leaves the block as it is
-            continue;
-        }
-        if (! f.isFullyWet() || numChannels != 2)
-        {
+            flush();
             f.process (data, numChannels, numSamples);
-            ++k;
-            continue;
         }
-        // The next filter that does anything shares this pass when it is a fully wet plain section.
-        int next = k + 1;
-        while (next < count && filters[next]->isFullyDry())
-            ++next;
-        if (next < count && f.type != bandAdded && filters[next]->type != bandAdded && filters[next]->isFullyWet())
+        else if (numChannels < maxChannels)
         {
-            BiquadFilter* pair[] = { &f, filters[next] };
-            filterStereo (pair, 2, data[0], data[1], numSamples);
-            k = next + 1;
-            continue;
+            f.filterBlock (data, numChannels, numSamples);
         }
-        f.filterBlock (data, numChannels, numSamples);
-        ++k;
+        else
+        {
+            run[runLength++] = &f;
+            if (runLength == maxFused)
+                flush();
+        }
     }
+    flush();
 }
 
 float BiquadFilter::processSample (float sample, int channel)

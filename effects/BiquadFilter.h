@@ -90,8 +90,9 @@ public:
     void processInline (float* const* data, int numChannels, int numSamples) noexcept;
 
     // Filters in series over one block, each exactly as its own block driver runs it. A filter
-    // that is fully dry passes the block as it is; neighbouring fully wet filters share one pass
-    // over the samples, so their recursions overlap.
+    // that is fully dry passes the block as it is; up to four neighbouring fully wet filters
+    // (dry ones between them do not count) share one pass over the samples, so their recursions
+    // overlap.
     static void processSeries (BiquadFilter* const* filters, int count, float* const* data, int numChannels, int numSamples);
     static void processSeries (std::initializer_list<BiquadFilter*> filters, juce::AudioBuffer<float>& buffer)
     {
@@ -129,6 +130,8 @@ private:
         return (float) y;
     }
 
+    // Most sections that one pass of a series runs together.
+    static constexpr int maxFused = 4;
     bool settledWet (int numChannels) const noexcept;
     void filterBlock (float* const* data, int numChannels, int numSamples) noexcept;
     template <bool bandAddedType>

@@ -235,6 +235,9 @@ TEST (BiquadFilter, SeriesMatchesTheFiltersOneAfterAnother)
         { "FadingBetween", { { 15, wet }, { 16, fading }, { 12, wet } }, 2 },
         { "HalfMix", { { 15, halfMix }, { 16, wet } }, 2 },
         { "Mono", { { 15, wet }, { 16, wet } }, 1 },
+        { "BandsAmongPlain", { { 2, wet }, { 0, wet }, { 6, wet }, { 7, wet }, { 6, wet } }, 2 },
+        { "MoreThanOnePass", { { 3, wet }, { 15, wet }, { 16, dry }, { 10, wet }, { 12, wet }, { 13, wet }, { 14, wet } }, 2 },
+        { "MonoMixed", { { 6, wet }, { 16, fading }, { 3, wet } }, 1 },
     };
     const int lengths[] = { 64, 3, 517, 1, 4096 };
     for (const auto& sc : cases)
