@@ -1,6 +1,6 @@
 #include "Compressor.h"
 
-#include "DecibelGain.h"
+#include "TenToTheBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,6 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
     const float noReductionBelow = slope >= 0.0f ? peakBelow (std::min (threshold, kneeLower)) : 0.0f;
 
     float s = reduction[0];
-    float lastS = 0.0f, lastGain = 1.0f; // the gain of a reduction of 0 is exactly 1
     std::array<float, chunkSize> peaks, gains;
     for (int start = 0; start < numSamples; start += chunkSize)
     {
@@ -107,19 +106,20 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
                 s = step (s, 0.0f);
             else
                 s = step (s, targetReduction (levelDb (p)));
-
-            if (s != lastS)
-            {
-                lastS = s;
-                lastGain = s < maxReductionDb ? ondrix::tenToThe (-s * 0.05f) : 0.0f;
-            }
-            gains[(size_t) i] = lastGain;
-            unity = unity && lastGain == 1.0f;
+            // A reduction of 0 gives a gain of exactly 1.
+            unity = unity && s == 0.0f;
+            peaks[(size_t) i] = s; // the peak is used up: the slot holds the reduction now
+            gains[(size_t) i] = -s * 0.05f;
         }
+        if (unity)
+            continue;
 
-        if (! unity)
-            for (int c = 0; c < numChannels; ++c)
-                juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, start), gains.data(), n);
+        ondrix::tenToTheBlock (gains.data(), gains.data(), n);
+        for (int i = 0; i < n; ++i)
+            if (! (peaks[(size_t) i] < maxReductionDb))
+                gains[(size_t) i] = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, start), gains.data(), n);
     }
     reduction[0] = s;
 }

@@ -1,4 +1,5 @@
 #include "DecibelGain.h"
+#include "TenToTheBlock.h"
 #include "EffectTestUtil.h"
 #include "MixableProcessorWrapper.h"
 
@@ -339,5 +340,73 @@ TEST (DecibelGain, MatchesLibraryPowerWithinOneUlp)
     EXPECT_LT (largest, 1.2e-7);
     RecordProperty ("differing", differing);
     std::printf ("tenToThe against std::pow: %d of %d levels differ, by at most %.3g relative\n", differing, total, largest);
+}
+// The block form of the dB-to-gain conversion gives, bit for bit, what the per-value one gives:
+// a dense sweep over the levels the mix ramps and the ducker use, the clamped extremes, signed
+// zeros, tiny values, odd lengths, in place and not.
+TEST (TenToTheBlock, MatchesThePerValueConversion)
+{
+    std::vector<float> y;
+    for (int k = 0; k <= 700000; ++k)
+        y.push_back (-6.0f + 1.0e-5f * (float) k);
+    for (const float v : { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 1.0e-42f, -0.5f, 0.5f, 0.15051499f, -4.9999995f, 297.0f,
+                           -297.0f, 299.9f, -299.9f, 1.0e6f, -1.0e6f, 38.0f, -45.0f })
+        y.push_back (v);
+    for (const int offset : { 0, 1 })
+    {
+        std::vector<float> out (y.size());
+        ondrix::tenToTheBlock (y.data() + offset, out.data(), (int) y.size() - offset);
+        auto inPlace = y;
+        ondrix::tenToTheBlock (inPlace.data() + offset, inPlace.data() + offset, (int) y.size() - offset);
+        for (size_t i = 0; i + (size_t) offset < y.size(); ++i)
+        {
+            const float expected = ondrix::tenToThe (y[i + (size_t) offset]);
+            ASSERT_EQ (out[i], expected) << "at " << y[i + (size_t) offset];
+            ASSERT_EQ (inPlace[i + (size_t) offset], expected) << "at " << y[i + (size_t) offset];
+        }
+    }
+}
+
+// The per-sample gains of a mixing block, for both laws, while ramps run, end mid-block, or a
+// partial mix holds: bit for bit what stepping a copy of the smoother and converting each value
+// gives.
+TEST (MixableEffectBase, MixGainsMatchTheStepByStepDefinition)
+{
+    struct GainProbe : ProbeEffect
+    {
+        using MixableEffectBase::dryGains;
+        using MixableEffectBase::mixSmoothers;
+        using MixableEffectBase::wetGains;
+    };
+    for (const int law : { 0, 1 })
+    {
+        GainProbe effect;
+        effect.setMixLaw (law);
+        effect.prepare (makeSpec (48000.0, 512, 2));
+        const int lengths[] = { 512, 37, 200, 1, 512, 512, 333, 512, 64 };
+        const double mixes[] = { 30.0, 30.0, 75.0, 75.0, 0.5, 0.5, 100.0, 60.0, 60.0 };
+        for (size_t k = 0; k < std::size (lengths); ++k)
+        {
+            effect.setMix (mixes[k]);
+            ASSERT_FALSE (effect.isFullyWet() || effect.isFullyDry()) << "block " << k << " must mix";
+            auto smoother = effect.mixSmoothers[0];
+            std::vector<float> io ((size_t) lengths[k], 0.5f), io2 = io;
+            float* data[] = { io.data(), io2.data() };
+            effect.process (data, 2, lengths[k]);
+            for (int i = 0; i < lengths[k]; ++i)
+            {
+                const float v = smoother.getNextValue();
+                float w = v > ondrix::MixableEffectBase::silenceDb ? ondrix::tenToThe (v * 0.05f) : 0.0f;
+                double d = 1.0 - (double) w;
+                if (law == 1)
+                {
+                    w = (float) std::sqrt ((double) w);
+                    d = std::sqrt (d);
+                }
+                ASSERT_EQ (effect.wetGains[(size_t) i], w) << law << " block " << k << " sample " << i;
+                ASSERT_EQ (effect.dryGains[(size_t) i], (float) d) << law << " block " << k << " sample " << i;
+            }
+        }
+    }
 }
 } // namespace
