@@ -114,7 +114,6 @@ private:
         auto& xh = inputHistory[channel];
         auto& yh = outputHistory[channel];
         const double x = sample;
-        // The previous output comes in last: it is the only term that waits for the previous sample.
         double y = b0 * x + b1 * xh[0] + b2 * xh[1] - a1 * yh[0] - a2 * yh[1];
 
         if (type == bandAdded)
