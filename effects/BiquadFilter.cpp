@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -262,90 +267,260 @@ void BiquadFilter::initialize (const juce::dsp::ProcessSpec& spec)
         inputHistory[c][0] = inputHistory[c][1] = outputHistory[c][0] = outputHistory[c][1] = 0.0;
 }
 
-// The same arithmetic as filterSample, in order, with the state held in locals for the block.
-// Up to two channels run in one loop: their recursions are independent, so the processor
-// overlaps them.
-template <bool bandAddedType, int numChannels>
-void BiquadFilter::filterBlock (float* const* data, int numSamples) noexcept
+// The block paths below do the arithmetic of filterSample, term for term and in its order, with
+// the state held in registers for the block. Two channels run packed into the two lanes of one
+// SSE2 register (baseline on x86-64): each lane rounds exactly as the scalar code does.
+template <bool bandAddedType>
+void BiquadFilter::filterMono (float* data, int numSamples) noexcept
 {
     const double cb0 = b0, cb1 = b1, cb2 = b2, ca1 = a1, ca2 = a2, wet = wetFactor;
-    double x1[numChannels], x2[numChannels], y1[numChannels], y2[numChannels];
-    for (int c = 0; c < numChannels; ++c)
-    {
-        x1[c] = inputHistory[c][0];
-        x2[c] = inputHistory[c][1];
-        y1[c] = outputHistory[c][0];
-        y2[c] = outputHistory[c][1];
-    }
-
+    double x1 = inputHistory[0][0], x2 = inputHistory[0][1];
+    double y1 = outputHistory[0][0], y2 = outputHistory[0][1];
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const double x = data[c][i];
-            double y = cb0 * x + cb1 * x1[c] + cb2 * x2[c] - ca1 * y1[c] - ca2 * y2[c];
-            if constexpr (bandAddedType)
-                y = (float) y;
-            x2[c] = x1[c];
-            x1[c] = x;
-            y2[c] = y1[c];
-            y1[c] = y;
-            if constexpr (bandAddedType)
-                data[c][i] = (float) (x + wet * y);
-            else
-                data[c][i] = (float) y;
-        }
+        const double x = data[i];
+        double y = cb0 * x + cb1 * x1 + cb2 * x2 - ca1 * y1 - ca2 * y2;
+        if constexpr (bandAddedType)
+            y = (float) y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        if constexpr (bandAddedType)
+            data[i] = (float) (x + wet * y);
+        else
+            data[i] = (float) y;
     }
+    inputHistory[0][0] = x1;
+    inputHistory[0][1] = x2;
+    outputHistory[0][0] = y1;
+    outputHistory[0][1] = y2;
+}
 
-    for (int c = 0; c < numChannels; ++c)
+namespace
+{
+#if defined(__SSE2__) || defined(_M_X64)
+using Pair = __m128d; // channel 0 in the low lane, channel 1 in the high lane
+
+// One section's coefficients and both channels' history, loaded for a block.
+struct PackedSection
+{
+    Pair b0, b1, b2, a1, a2, wet;
+    Pair x1, x2, y1, y2;
+
+    template <bool bandAddedType>
+    Pair step (Pair x) noexcept
     {
-        inputHistory[c][0] = x1[c];
-        inputHistory[c][1] = x2[c];
-        outputHistory[c][0] = y1[c];
-        outputHistory[c][1] = y2[c];
+        Pair y = _mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1)), _mm_mul_pd (b2, x2));
+        y = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (a1, y1)), _mm_mul_pd (a2, y2));
+        if constexpr (bandAddedType)
+            y = _mm_cvtps_pd (_mm_cvtpd_ps (y));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        if constexpr (bandAddedType)
+            return _mm_add_pd (x, _mm_mul_pd (wet, y));
+        else
+            return y;
+    }
+};
+
+// The output of a section rounded to single precision and widened again: what the next
+// section of a series reads.
+inline Pair roundToFloat (Pair v) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (v)); }
+
+// Sample i of both channels through sections k to count - 1 of a series; every section but the
+// last hands the next its output rounded to single precision, as the samples between two
+// filters are.
+template <unsigned bandMask, int k, int count>
+inline Pair through (PackedSection* f, Pair x) noexcept
+{
+    const Pair y = f[k].template step<((bandMask >> k) & 1u) != 0> (x);
+    if constexpr (k + 1 < count)
+        return through<bandMask, k + 1, count> (f, roundToFloat (y));
+    else
+        return y;
+}
+
+// Runs count sections in series over both channels, one sample of every section per step: their
+// recursions are independent from one sample to the next, so the processor overlaps them. Bit k
+// of bandMask marks section k as a band added to its input.
+template <int count, unsigned bandMask>
+void runPacked (PackedSection* s, float* left, float* right, int numSamples) noexcept
+{
+    PackedSection f[count];
+    for (int k = 0; k < count; ++k)
+        f[k] = s[k];
+    auto run = [&f] (Pair x) noexcept { return _mm_cvtpd_ps (through<bandMask, 0, count> (f, x)); };
+
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128 l = _mm_loadu_ps (left + i);
+        const __m128 r = _mm_loadu_ps (right + i);
+        const __m128 lo = _mm_unpacklo_ps (l, r); // l0 r0 l1 r1
+        const __m128 hi = _mm_unpackhi_ps (l, r); // l2 r2 l3 r3
+        const __m128 o0 = run (_mm_cvtps_pd (lo));
+        const __m128 o1 = run (_mm_cvtps_pd (_mm_movehl_ps (lo, lo)));
+        const __m128 o2 = run (_mm_cvtps_pd (hi));
+        const __m128 o3 = run (_mm_cvtps_pd (_mm_movehl_ps (hi, hi)));
+        const __m128 a = _mm_movelh_ps (o0, o1); // l0 r0 l1 r1
+        const __m128 b = _mm_movelh_ps (o2, o3); // l2 r2 l3 r3
+        _mm_storeu_ps (left + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (right + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+    for (; i < numSamples; ++i)
+    {
+        const __m128 o = run (_mm_set_pd ((double) right[i], (double) left[i]));
+        _mm_store_ss (left + i, o);
+        _mm_store_ss (right + i, _mm_shuffle_ps (o, o, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    for (int k = 0; k < count; ++k)
+        s[k] = f[k];
+}
+
+using PackedRunner = void (*) (PackedSection*, float*, float*, int) noexcept;
+
+template <int count, unsigned... masks>
+constexpr std::array<PackedRunner, sizeof...(masks)> packedRunners (std::integer_sequence<unsigned, masks...>)
+{
+    return { &runPacked<count, masks>... };
+}
+
+// By the number of sections and their band-added mask.
+const std::array<PackedRunner, 2> runners1 = packedRunners<1> (std::make_integer_sequence<unsigned, 2> {});
+const std::array<PackedRunner, 4> runners2 = packedRunners<2> (std::make_integer_sequence<unsigned, 4> {});
+const std::array<PackedRunner, 8> runners3 = packedRunners<3> (std::make_integer_sequence<unsigned, 8> {});
+const std::array<PackedRunner, 16> runners4 = packedRunners<4> (std::make_integer_sequence<unsigned, 16> {});
+#endif
+} // namespace
+
+void BiquadFilter::filterStereo (BiquadFilter* const* filters, int count, float* left, float* right, int numSamples) noexcept
+{
+    static_assert (maxFused == 4);
+    jassert (count >= 1 && count <= maxFused);
+#if defined(__SSE2__) || defined(_M_X64)
+    PackedSection sections[maxFused];
+    unsigned bandMask = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& f = *filters[k];
+        sections[k] = { _mm_set1_pd (f.b0), _mm_set1_pd (f.b1), _mm_set1_pd (f.b2), _mm_set1_pd (f.a1), _mm_set1_pd (f.a2),
+                        _mm_set1_pd (f.wetFactor),
+                        _mm_set_pd (f.inputHistory[1][0], f.inputHistory[0][0]),
+                        _mm_set_pd (f.inputHistory[1][1], f.inputHistory[0][1]),
+                        _mm_set_pd (f.outputHistory[1][0], f.outputHistory[0][0]),
+                        _mm_set_pd (f.outputHistory[1][1], f.outputHistory[0][1]) };
+        if (f.type == bandAdded)
+            bandMask |= 1u << k;
+    }
+    switch (count)
+    {
+        case 1: runners1[bandMask](sections, left, right, numSamples); break;
+        case 2: runners2[bandMask](sections, left, right, numSamples); break;
+        case 3: runners3[bandMask](sections, left, right, numSamples); break;
+        default: runners4[bandMask](sections, left, right, numSamples); break;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        auto& f = *filters[k];
+        const auto& s = sections[k];
+        _mm_storel_pd (&f.inputHistory[0][0], s.x1);
+        _mm_storeh_pd (&f.inputHistory[1][0], s.x1);
+        _mm_storel_pd (&f.inputHistory[0][1], s.x2);
+        _mm_storeh_pd (&f.inputHistory[1][1], s.x2);
+        _mm_storel_pd (&f.outputHistory[0][0], s.y1);
+        _mm_storeh_pd (&f.outputHistory[1][0], s.y1);
+        _mm_storel_pd (&f.outputHistory[0][1], s.y2);
+        _mm_storeh_pd (&f.outputHistory[1][1], s.y2);
+    }
+#else
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = filters[k]->filterSample (left[i], 0);
+            right[i] = filters[k]->filterSample (right[i], 1);
+        }
+#endif
+}
+
+void BiquadFilter::filterBlock (float* const* data, int numChannels, int numSamples) noexcept
+{
+    if (numChannels >= 2)
+    {
+        BiquadFilter* self[] = { this };
+        filterStereo (self, 1, data[0], data[1], numSamples);
+    }
+    else if (numChannels == 1)
+    {
+        if (type == bandAdded)
+            filterMono<true> (data[0], numSamples);
+        else
+            filterMono<false> (data[0], numSamples);
     }
 }
 
 void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
-    const int numChannels = std::min (buffer.getNumChannels(), maxChannels);
-    const int numSamples = buffer.getNumSamples();
-    float* const* data = buffer.getArrayOfWritePointers();
-
-    if (numChannels == 2)
-    {
-        if (type == bandAdded)
-            filterBlock<true, 2> (data, numSamples);
-        else
-            filterBlock<false, 2> (data, numSamples);
-    }
-    else if (numChannels == 1)
-    {
-        if (type == bandAdded)
-            filterBlock<true, 1> (data, numSamples);
-        else
-            filterBlock<false, 1> (data, numSamples);
-    }
+    filterBlock (buffer.getArrayOfWritePointers(), std::min (buffer.getNumChannels(), maxChannels), buffer.getNumSamples());
 }
 
-void BiquadFilter::processInline (float* const* data, int numChannels, int numSamples) noexcept
+bool BiquadFilter::settledWet (int numChannels) const noexcept
 {
-    numChannels = std::min (numChannels, maxChannels);
     bool settled = numChannels > 0 && (size_t) numChannels <= mixSmoothers.size();
     for (int c = 0; settled && c < numChannels; ++c)
     {
         const auto& s = mixSmoothers[(size_t) c];
         settled = ! s.isSmoothing() && s.getCurrentValue() == 0.0f;
     }
+    return settled;
+}
 
-    if (settled && numChannels == 2)
-        type == bandAdded ? filterBlock<true, 2> (data, numSamples) : filterBlock<false, 2> (data, numSamples);
-    else if (settled && numChannels == 1)
-        type == bandAdded ? filterBlock<true, 1> (data, numSamples) : filterBlock<false, 1> (data, numSamples);
+void BiquadFilter::processInline (float* const* data, int numChannels, int numSamples) noexcept
+{
+    numChannels = std::min (numChannels, maxChannels);
+    if (settledWet (numChannels))
+        filterBlock (data, numChannels, numSamples);
     else
         for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < numSamples; ++i)
                 data[c][i] = processSampleInline (data[c][i], c);
+}
+
+void BiquadFilter::processSeries (BiquadFilter* const* filters, int count, float* const* data, int numChannels, int numSamples)
+{
+    // Fully wet filters of a stereo block gather into runs that share one pass.
+    BiquadFilter* run[maxFused];
+    int runLength = 0;
+    auto flush = [&]
+    {
+        if (runLength > 0)
+            filterStereo (run, runLength, data[0], data[1], numSamples);
+        runLength = 0;
+    };
+    for (int k = 0; k < count; ++k)
+    {
+        BiquadFilter& f = *filters[k];
+        if (f.isFullyDry())
+            continue; // the dry path of a filter leaves the block as it is
+        if (! f.isFullyWet())
+        {
+            flush();
+            f.process (data, numChannels, numSamples);
+        }
+        else if (numChannels < maxChannels)
+        {
+            f.filterBlock (data, numChannels, numSamples);
+        }
+        else
+        {
+            run[runLength++] = &f;
+            if (runLength == maxFused)
+                flush();
+        }
+    }
+    flush();
 }
 
 float BiquadFilter::processSample (float sample, int channel)

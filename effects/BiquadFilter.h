@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 // One IIR section with fourteen response types (see updateCoefficients), itself an effect with
 // a mix and a power switch. Holds filter state for two channels.
-class BiquadFilter : public ondrix::MixableEffectBase
+class BiquadFilter final : public ondrix::MixableEffectBase
 {
 public:
     enum Type
@@ -88,6 +89,16 @@ public:
     // block at a time, anything else sample by sample.
     void processInline (float* const* data, int numChannels, int numSamples) noexcept;
 
+    // Filters in series over one block, each exactly as its own block driver runs it. A filter
+    // that is fully dry passes the block as it is; up to four neighbouring fully wet filters
+    // (dry ones between them do not count) share one pass over the samples, so their recursions
+    // overlap.
+    static void processSeries (BiquadFilter* const* filters, int count, float* const* data, int numChannels, int numSamples);
+    static void processSeries (std::initializer_list<BiquadFilter*> filters, juce::AudioBuffer<float>& buffer)
+    {
+        processSeries (filters.begin(), (int) filters.size(), buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    }
+
     // Coefficients with a0 normalised to 1, in the order b0, b1, b2, a1, a2.
     std::array<double, 5> getCoefficients() const noexcept { return { b0, b1, b2, a1, a2 }; }
 
@@ -118,8 +129,13 @@ private:
         return (float) y;
     }
 
-    template <bool bandAddedType, int numChannels>
-    void filterBlock (float* const* data, int numSamples) noexcept;
+    // Most sections that one pass of a series runs together.
+    static constexpr int maxFused = 4;
+    bool settledWet (int numChannels) const noexcept;
+    void filterBlock (float* const* data, int numChannels, int numSamples) noexcept;
+    template <bool bandAddedType>
+    void filterMono (float* data, int numSamples) noexcept;
+    static void filterStereo (BiquadFilter* const* filters, int count, float* left, float* right, int numSamples) noexcept;
 
     int type = 0;
     double frequency = 20.0;

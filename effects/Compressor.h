@@ -2,6 +2,9 @@
 
 #include "MixableEffectBase.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 // Feed-forward, per-sample ducker: the level of a key signal (or of the processed signal when
@@ -56,7 +59,21 @@ protected:
 private:
     void updateSteps() noexcept;
     float stepFor (float ms) const noexcept;
-    static float levelDb (const juce::AudioBuffer<float>& source, int index) noexcept;
+    static float levelDb (float peak) noexcept
+    {
+        return peak > 0.0f ? std::max (20.0f * std::log10 (peak), silenceDb) : silenceDb;
+    }
+    static float finiteMagnitude (float x) noexcept
+    {
+        const float m = std::abs (x);
+        return std::isfinite (m) ? m : 0.0f;
+    }
+    float targetReduction (float level) const noexcept;
+    float step (float s, float g) const noexcept;
+
+    // The block is worked through in pieces of this many samples, with the key's peaks and the
+    // gains held on the stack.
+    static constexpr int chunkSize = 256;
 
     float threshold = 0.0f;
     float ratio = 4.0f;

@@ -80,8 +80,7 @@ void Effect::processBuffer (juce::AudioBuffer<float>& buffer)
     if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
         return;
 
-    run (loCut, buffer);
-    run (hiCut, buffer);
+    HighOrderFilter::processSeries (loCut, hiCut, buffer);
 
     // Taken before the reverb and the drives, so a self key never holds reverb or distortion.
     copyKey (buffer);
@@ -101,8 +100,7 @@ void Effect::processBuffer (juce::AudioBuffer<float>& buffer)
     compressor.setKeyBuffer (&keyCopy);
     run (compressor, buffer);
 
-    run (colorLoShelf, buffer);
-    run (colorHiShelf, buffer);
+    BiquadFilter::processSeries ({ &colorLoShelf, &colorHiShelf }, buffer);
 }
 
 void Effect::copyKey (const juce::AudioBuffer<float>& block)

@@ -49,8 +49,27 @@ void HighOrderFilter::initialize (const juce::dsp::ProcessSpec& spec)
 
 void HighOrderFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
-    for (auto& stage : stages)
-        stage.process (buffer);
+    BiquadFilter* series[maxStages];
+    for (size_t k = 0; k < stages.size(); ++k)
+        series[k] = &stages[k];
+    BiquadFilter::processSeries (series, maxStages, buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+}
+
+void HighOrderFilter::processSeries (HighOrderFilter& first, HighOrderFilter& second, juce::AudioBuffer<float>& buffer)
+{
+    if (! first.isFullyWet() || ! second.isFullyWet())
+    {
+        first.process (buffer);
+        second.process (buffer);
+        return;
+    }
+    BiquadFilter* series[2 * maxStages];
+    for (size_t k = 0; k < (size_t) maxStages; ++k)
+    {
+        series[k] = &first.stages[k];
+        series[k + maxStages] = &second.stages[k];
+    }
+    BiquadFilter::processSeries (series, 2 * maxStages, buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
 float HighOrderFilter::processSample (float sample, int channel)

@@ -73,6 +73,10 @@ public:
     double getFrequency() const noexcept { return frequency; }
     const BiquadFilter& getStage (int index) const { return stages[(size_t) index]; }
 
+    // first, then second, over one block, each as its own block driver runs it; when both are
+    // fully wet their sections run as one series (BiquadFilter::processSeries).
+    static void processSeries (HighOrderFilter& first, HighOrderFilter& second, juce::AudioBuffer<float>& buffer);
+
 protected:
     void initialize (const juce::dsp::ProcessSpec& spec) override;
     void processBuffer (juce::AudioBuffer<float>& buffer) override;

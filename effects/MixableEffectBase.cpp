@@ -1,6 +1,6 @@
 #include "MixableEffectBase.h"
 
-#include "DecibelGain.h"
+#include "TenToTheBlock.h"
 #include "FloatCompare.h"
 
 #include <algorithm>
@@ -109,17 +109,14 @@ void MixableEffectBase::processPiece (float* const* channels, int numChannels, i
 
     preProcessBuffer (view);
 
-    const float currentDb = getWetLevelDb (0);
-    const bool ramping = isMixRamping (0);
-
-    if ((! isPowered || mixPercent == 0.0) && (int) currentDb == (int) silenceDb)
+    if (isFullyDry())
     {
         processBufferDry (view);
         postProcessBuffer (view);
         return;
     }
 
-    if (isPowered && mixPercent == 100.0 && currentDb == 0.0f && ! ramping)
+    if (isFullyWet())
     {
         processBuffer (view);
         postProcessBuffer (view);
@@ -154,11 +151,23 @@ void MixableEffectBase::updateMixGains()
     if (mixSmoothers.empty())
         return;
 
+    // The smoother's steps first, up to the one that ends its ramp; then their gains, a block
+    // at a time; after the ramp the last pair holds for the rest of the block.
     auto& s = mixSmoothers[0];
-    for (size_t i = 0; i < n; ++i)
+    size_t stepped = 0;
+    bool arrived = false;
+    while (stepped < n && ! arrived)
     {
         const float v = s.getNextValue();
-        float w = v > silenceDb ? tenToThe (v * 0.05f) : 0.0f;
+        wetGains[stepped] = v;
+        dryGains[stepped] = v * 0.05f;
+        arrived = ! s.isSmoothing();
+        ++stepped;
+    }
+    tenToTheBlock (dryGains.data(), dryGains.data(), (int) stepped);
+    for (size_t i = 0; i < stepped; ++i)
+    {
+        float w = wetGains[i] > silenceDb ? dryGains[i] : 0.0f;
         double d = 1.0 - (double) w;
         if (mixLaw == 1)
         {
@@ -167,15 +176,12 @@ void MixableEffectBase::updateMixGains()
         }
         wetGains[i] = w;
         dryGains[i] = (float) d;
-
-        if (! s.isSmoothing())
-        {
-            std::fill (wetGains.begin() + (std::ptrdiff_t) i, wetGains.end(), w);
-            std::fill (dryGains.begin() + (std::ptrdiff_t) i, dryGains.end(), (float) d);
-            break;
-        }
     }
-
+    if (arrived)
+    {
+        std::fill (wetGains.begin() + (std::ptrdiff_t) stepped, wetGains.end(), wetGains[stepped - 1]);
+        std::fill (dryGains.begin() + (std::ptrdiff_t) stepped, dryGains.end(), dryGains[stepped - 1]);
+    }
     for (size_t c = 1; c < mixSmoothers.size(); ++c)
         mixSmoothers[c] = s;
 }

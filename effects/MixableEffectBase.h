@@ -47,6 +47,17 @@ public:
     float getWetLevelDb (int channel) const noexcept;
     bool isMixRamping (int channel) const noexcept;
 
+    // The block driver's two short cuts: a block now runs only the dry path (fully dry), or only
+    // the wet path with no dry copy and no mix (fully wet).
+    bool isFullyDry() const noexcept
+    {
+        return (! isPowered || mixPercent == 0.0) && (int) getWetLevelDb (0) == (int) silenceDb;
+    }
+    bool isFullyWet() const noexcept
+    {
+        return isPowered && mixPercent == 100.0 && getWetLevelDb (0) == 0.0f && ! isMixRamping (0);
+    }
+
 protected:
     virtual void initialize (const juce::dsp::ProcessSpec& spec) = 0;
     virtual void processBuffer (juce::AudioBuffer<float>& buffer) = 0;

@@ -146,4 +146,147 @@ TEST (BiquadFilter, PerSampleAndBlockPathsAgree)
         }
     }
 }
+
+// The textbook recursion in double precision, one sample at a time: what every block path must
+// give bit for bit.
+std::vector<float> referenceFilter (const BiquadFilter& f, const std::vector<float>& in)
+{
+    const auto [b0, b1, b2, a1, a2] = f.getCoefficients();
+    const double wet = std::pow (10.0, f.getGainDb() / 20.0);
+    const bool bandAdded = f.getType() == BiquadFilter::bandAdded;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    std::vector<float> out (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const double x = in[i];
+        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        if (bandAdded)
+            y = (float) y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = bandAdded ? (float) (x + (double) ((float) wet - 1.0f) * y) : (float) y;
+    }
+    return out;
+}
+
+void setUp (BiquadFilter& f, const FilterCase& fc, int channels)
+{
+    f.setType (fc.type);
+    f.setFrequency (fc.frequency);
+    f.setQ (fc.q);
+    f.setGainDb (fc.gainDb);
+    f.prepare (makeSpec (fc.rate, 4096, channels));
+}
+
+// Stereo blocks of every length (the packed path takes four samples at a time, then single
+// ones) and mono blocks against the plain recursion, channel by channel, for every design.
+TEST (BiquadFilter, BlockPathsMatchThePlainRecursion)
+{
+    const int lengths[] = { 1, 2, 3, 4, 5, 7, 64, 511, 1000 };
+    for (const auto& fc : filterCases)
+    {
+        BiquadFilter stereo, mono;
+        setUp (stereo, fc, 2);
+        setUp (mono, fc, 1);
+        const auto left = testing_support::sine (fc.rate, 700.0, -6.0, 2000);
+        const auto right = testing_support::sine (fc.rate, 3100.0, -3.0, 2000);
+        const auto expectedLeft = referenceFilter (stereo, left);
+        const auto expectedRight = referenceFilter (stereo, right);
+        auto l = left, r = right, m = left;
+        size_t start = 0;
+        for (size_t k = 0; start < l.size(); ++k)
+        {
+            const int n = std::min (lengths[k % std::size (lengths)], (int) (l.size() - start));
+            float* data[] = { l.data() + start, r.data() + start };
+            stereo.process (data, 2, n);
+            float* monoData[] = { m.data() + start };
+            mono.process (monoData, 1, n);
+            start += (size_t) n;
+        }
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (l[i], expectedLeft[i]) << fc.name << " left " << i;
+            ASSERT_EQ (r[i], expectedRight[i]) << fc.name << " right " << i;
+            ASSERT_EQ (m[i], expectedLeft[i]) << fc.name << " mono " << i;
+        }
+    }
+}
+
+// A series gives bit for bit what the filters' own block drivers give one after the other,
+// whatever state each filter is in: fully wet (plain or band-added, paired or alone), fully
+// dry, fading out, or at a partial mix.
+TEST (BiquadFilter, SeriesMatchesTheFiltersOneAfterAnother)
+{
+    enum State { wet, dry, fading, halfMix };
+    struct SeriesCase
+    {
+        const char* name;
+        std::vector<std::pair<int, State>> filters; // index into filterCases, state
+        int channels;
+    };
+    const SeriesCase cases[] = {
+        { "TwoWet", { { 3, wet }, { 10, wet } }, 2 },
+        { "WetDryWet", { { 3, wet }, { 15, dry }, { 16, wet } }, 2 },
+        { "BandAddedFirst", { { 6, wet }, { 4, wet }, { 7, wet } }, 2 },
+        { "BandAddedSecond", { { 4, wet }, { 6, wet } }, 2 },
+        { "ThreeWet", { { 15, wet }, { 16, wet }, { 8, wet } }, 2 },
+        { "FadingBetween", { { 15, wet }, { 16, fading }, { 12, wet } }, 2 },
+        { "HalfMix", { { 15, halfMix }, { 16, wet } }, 2 },
+        { "Mono", { { 15, wet }, { 16, wet } }, 1 },
+        { "BandsAmongPlain", { { 2, wet }, { 0, wet }, { 6, wet }, { 7, wet }, { 6, wet } }, 2 },
+        { "MoreThanOnePass", { { 3, wet }, { 15, wet }, { 16, dry }, { 10, wet }, { 12, wet }, { 13, wet }, { 14, wet } }, 2 },
+        { "MonoMixed", { { 6, wet }, { 16, fading }, { 3, wet } }, 1 },
+    };
+    const int lengths[] = { 64, 3, 517, 1, 4096 };
+    for (const auto& sc : cases)
+    {
+        std::vector<BiquadFilter> series (sc.filters.size()), alone (sc.filters.size());
+        for (size_t k = 0; k < sc.filters.size(); ++k)
+            for (auto* f : { &series[k], &alone[k] })
+            {
+                auto fc = filterCases[sc.filters[k].first];
+                fc.rate = 48000.0;
+                setUp (*f, fc, sc.channels);
+                const State state = sc.filters[k].second;
+                if (state == dry)
+                {
+                    // Switched off and prepared again: the ramp is over at once.
+                    f->setIsPowered (false);
+                    f->prepare (makeSpec (48000.0, 4096, sc.channels));
+                }
+                if (state == fading)
+                    f->setIsPowered (false);
+                if (state == halfMix)
+                    f->setMix (50.0);
+            }
+        std::vector<BiquadFilter*> pointers;
+        for (auto& f : series)
+            pointers.push_back (&f);
+
+        const int total = 12000;
+        auto a = testing_support::sine (48000.0, 440.0, -3.0, total);
+        auto b = testing_support::sine (48000.0, 5100.0, -9.0, total);
+        auto c = a, d = b;
+        int start = 0;
+        for (size_t k = 0; start < total; ++k)
+        {
+            const int n = std::min (lengths[k % std::size (lengths)], total - start);
+            float* viaSeries[] = { a.data() + start, b.data() + start };
+            BiquadFilter::processSeries (pointers.data(), (int) pointers.size(), viaSeries, sc.channels, n);
+            float* oneByOne[] = { c.data() + start, d.data() + start };
+            for (auto& f : alone)
+                f.process (oneByOne, sc.channels, n);
+            start += n;
+        }
+        for (int i = 0; i < total; ++i)
+        {
+            ASSERT_EQ (a[(size_t) i], c[(size_t) i]) << sc.name << " left " << i;
+            ASSERT_EQ (b[(size_t) i], d[(size_t) i]) << sc.name << " right " << i;
+        }
+        for (size_t k = 0; k < series.size(); ++k)
+            EXPECT_EQ (series[k].getWetLevelDb (0), alone[k].getWetLevelDb (0)) << sc.name;
+    }
+}
 } // namespace

@@ -1,5 +1,9 @@
 #include "Compressor.h"
+#include "DecibelGain.h"
 #include "EffectTestUtil.h"
+
+#include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -205,4 +209,108 @@ std::string poisonName (const ::testing::TestParamInfo<PoisonCase>& info) { retu
 INSTANTIATE_TEST_SUITE_P (Values, NonFiniteKey, ::testing::ValuesIn (poisonCases), poisonName);
 INSTANTIATE_TEST_SUITE_P (Values, NonFiniteKeyLevel,
                           ::testing::ValuesIn (std::begin (poisonCases), std::begin (poisonCases) + numNonFinite), poisonName);
+
+// The ducker one sample at a time, straight from its definition: the reference that the
+// block-wise processing must match bit for bit.
+struct ReferenceDucker
+{
+    float threshold, slope, attackStep, releaseStep, s = 0.0f;
+
+    void process (const juce::AudioBuffer<float>* key, int keyStart, float* const* io, int numChannels, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            float level = -100.0f;
+            if (key != nullptr && ! key->hasBeenCleared() && key->getNumChannels() > 0 && keyStart + i < key->getNumSamples())
+            {
+                float peak = 0.0f;
+                for (int c = 0; c < key->getNumChannels(); ++c)
+                {
+                    const float m = std::abs (key->getSample (c, keyStart + i));
+                    if (std::isfinite (m))
+                        peak = std::max (m, peak);
+                }
+                level = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
+            }
+            const float g = std::min (std::max (0.0f, (level - threshold) * slope), Compressor::maxReductionDb);
+            if (g > s)
+                s = std::min (s + attackStep, g);
+            else
+                s = std::max (s - releaseStep, g);
+            const float gain = s < Compressor::maxReductionDb ? ondrix::tenToThe (-s * 0.05f) : 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+                io[c][i] *= gain;
+        }
+    }
+};
+
+// Keys that ramp up and down, stop, burst, change level in steps, carry bad samples or end
+// before the block does, through blocks of changing length (some longer than prepared).
+TEST (Compressor, BlockwiseMatchesThePerSampleDefinition)
+{
+    struct KeyCase
+    {
+        const char* name;
+        float thresholdDb;
+        int keyChannels;
+        int keyLength; // samples of the key per block; -1: the block's length
+        std::function<float (int, int)> key;
+    };
+    std::minstd_rand rng (5);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> noise (30000);
+    for (auto& v : noise)
+        v = dist (rng);
+    const KeyCase cases[] = {
+        { "NoiseAtTheChainsDucking", -18.0f, 2, -1, [&] (int i, int c) { return 0.25f * noise[(size_t) (i + 7 * c) % noise.size()]; } },
+        { "BurstsAndSilence", -36.0f, 1, -1, [&] (int i, int) { return (i / 3000) % 2 == 0 ? noise[(size_t) i % noise.size()] : 0.0f; } },
+        { "RisingAndFalling", -24.0f, 2, -1, [&] (int i, int c) { return std::sin ((float) i * 0.0004f) * noise[(size_t) (i + c) % noise.size()]; } },
+        { "LevelSteps", -30.0f, 1, -1, [] (int i, int) { return std::pow (0.5f, (float) ((i / 1111) % 9)) * (i % 2 == 0 ? 1.0f : -1.0f); } },
+        { "BadSamples", -36.0f, 2, -1, [&] (int i, int c) {
+              if (i % 997 == 0)
+                  return c == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+              return 0.3f * noise[(size_t) i % noise.size()];
+          } },
+        { "ShortKey", -36.0f, 1, 40, [&] (int i, int) { return noise[(size_t) i % noise.size()]; } },
+        { "ThresholdAtZero", 0.0f, 1, -1, [&] (int i, int) { return 4.0f * noise[(size_t) i % noise.size()]; } },
+    };
+    const int lengths[] = { 512, 1, 7, 300, 64, 1000, 3, 256, 257 };
+    for (const auto& kc : cases)
+    {
+        Ducker d (48000.0, kc.thresholdDb, kc.keyChannels, 512);
+        ReferenceDucker ref { kc.thresholdDb, 0.75f, d.compressor.getAttackStepDb(), d.compressor.getReleaseStepDb() };
+        const int total = 48000;
+        std::vector<float> a (total), b (total);
+        for (int i = 0; i < total; ++i)
+            a[(size_t) i] = b[(size_t) i] = noise[(size_t) i % noise.size()];
+        auto c = a, e = b;
+        juce::AudioBuffer<float> key (kc.keyChannels, 1000);
+        int start = 0;
+        for (size_t k = 0; start < total; ++k)
+        {
+            const int n = std::min (lengths[k % std::size (lengths)], total - start);
+            key.setSize (kc.keyChannels, kc.keyLength < 0 ? n : std::min (n, kc.keyLength), false, false, true);
+            for (int ch = 0; ch < kc.keyChannels; ++ch)
+                for (int i = 0; i < key.getNumSamples(); ++i)
+                    key.setSample (ch, i, kc.key (start + i, ch));
+            d.compressor.setKeyBuffer (&key);
+            float* io[] = { a.data() + start, b.data() + start };
+            d.compressor.process (io, 2, n);
+            float* refIo[] = { c.data() + start, e.data() + start };
+            // The prepared size is 512: longer blocks run in pieces, each keyed from its offset.
+            for (int piece = 0; piece < n; piece += 512)
+            {
+                float* pieceIo[] = { refIo[0] + piece, refIo[1] + piece };
+                ref.process (&key, piece, pieceIo, 2, std::min (512, n - piece));
+            }
+            start += n;
+        }
+        for (int i = 0; i < total; ++i)
+        {
+            ASSERT_EQ (a[(size_t) i], c[(size_t) i]) << kc.name << " left " << i;
+            ASSERT_EQ (b[(size_t) i], e[(size_t) i]) << kc.name << " right " << i;
+        }
+        EXPECT_EQ (d.compressor.getReductionDb(), ref.s) << kc.name;
+    }
+}
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 using namespace effect_test;
@@ -131,5 +132,51 @@ TEST (HighOrderFilter, PerSampleAndBlockPathsAgree)
     const auto blockOut = runMono (a, input, 300);
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_EQ (b.process (input[i], 0), blockOut[i]) << i;
+}
+// Two cascades run as one series give bit for bit what each gives through its own driver:
+// while the unused stages fade out after preparation, after an order change brings stages in,
+// and while one cascade fades to dry.
+TEST (HighOrderFilter, PairedCascadesMatchEachOnItsOwn)
+{
+    auto setUp = [] (HighOrderFilter& lo, HighOrderFilter& hi) {
+        lo.setKind (HighOrderFilter::highPass);
+        lo.setOrder (2);
+        lo.setFrequency (80.0);
+        hi.setKind (HighOrderFilter::lowPass);
+        hi.setOrder (2);
+        hi.setFrequency (9000.0);
+        lo.prepare (makeSpec (48000.0, 512, 2));
+        hi.prepare (makeSpec (48000.0, 512, 2));
+    };
+    HighOrderFilter lo1, hi1, lo2, hi2;
+    setUp (lo1, hi1);
+    setUp (lo2, hi2);
+    const int total = 48000;
+    auto a = testing_support::sine (48000.0, 60.0, -3.0, total);
+    auto b = testing_support::sine (48000.0, 11000.0, -6.0, total);
+    auto c = a, d = b;
+    const int lengths[] = { 512, 64, 1, 300, 17 };
+    int start = 0;
+    for (size_t k = 0; start < total; ++k)
+    {
+        if (start >= 12000 && lo1.getOrder() == 2)
+            for (auto* f : { &lo1, &lo2 })
+                f->setOrder (5);
+        if (start >= 24000 && hi1.getIsPowered())
+            for (auto* f : { &hi1, &hi2 })
+                f->setIsPowered (false);
+        const int n = std::min (lengths[k % std::size (lengths)], total - start);
+        juce::AudioBuffer<float> paired (std::array<float*, 2> { a.data() + start, b.data() + start }.data(), 2, n);
+        HighOrderFilter::processSeries (lo1, hi1, paired);
+        juce::AudioBuffer<float> alone (std::array<float*, 2> { c.data() + start, d.data() + start }.data(), 2, n);
+        lo2.process (alone);
+        hi2.process (alone);
+        start += n;
+    }
+    for (int i = 0; i < total; ++i)
+    {
+        ASSERT_EQ (a[(size_t) i], c[(size_t) i]) << "left " << i;
+        ASSERT_EQ (b[(size_t) i], d[(size_t) i]) << "right " << i;
+    }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "DecibelGain.h"
+#include "TenToTheBlock.h"
 #include "EffectTestUtil.h"
 #include "MixableProcessorWrapper.h"
 
@@ -240,6 +241,59 @@ TEST (MixableProcessorWrapper, GainWrapperAppliesItsProcessor)
     EXPECT_NEAR (out.back(), std::pow (10.0f, -6.0f / 20.0f), 1e-6);
 }
 
+// Steady, unity and gliding gains, mono and stereo: the wrapper gives bit for bit what JUCE's
+// gain gives over the same blocks.
+TEST (MixableProcessorWrapper, GainWrapperMatchesJuceGain)
+{
+    struct GainCase
+    {
+        const char* name;
+        float firstDb, secondDb;
+        double rampSeconds;
+        int channels;
+    };
+    const GainCase cases[] = { { "Unity", 0.0f, 0.0f, 0.0, 2 },       { "Steady", -6.3f, -6.3f, 0.0, 2 },
+                               { "Jump", 4.0f, -11.0f, 0.0, 2 },      { "Glide", 0.0f, -9.0f, 0.01, 2 },
+                               { "GlideMono", 3.0f, 0.0f, 0.01, 1 } };
+    const int lengths[] = { 64, 1, 333, 512, 7 };
+    for (const auto& gc : cases)
+    {
+        ondrix::MixableProcessorWrapper<juce::dsp::Gain<float>> wrapper;
+        juce::dsp::Gain<float> plain;
+        for (auto* g : { &wrapper.processor, &plain })
+        {
+            g->setRampDurationSeconds (gc.rampSeconds);
+            g->setGainDecibels (gc.firstDb);
+        }
+        wrapper.prepare (makeSpec (48000.0, 512, gc.channels));
+        plain.prepare (makeSpec (48000.0, 512, gc.channels));
+        const int total = 6000;
+        juce::AudioBuffer<float> a (gc.channels, total), b (gc.channels, total);
+        for (int c = 0; c < gc.channels; ++c)
+        {
+            const auto tone = testing_support::sine (48000.0, 300.0 + 500.0 * c, -3.0, total);
+            a.copyFrom (c, 0, tone.data(), total);
+            b.copyFrom (c, 0, tone.data(), total);
+        }
+        int start = 0;
+        for (size_t k = 0; start < total; ++k)
+        {
+            if (k == 3)
+                for (auto* g : { &wrapper.processor, &plain })
+                    g->setGainDecibels (gc.secondDb);
+            const int n = std::min (lengths[k % std::size (lengths)], total - start);
+            juce::AudioBuffer<float> view (a.getArrayOfWritePointers(), gc.channels, start, n);
+            wrapper.process (view);
+            juce::dsp::AudioBlock<float> block (b.getArrayOfWritePointers(), (size_t) gc.channels, (size_t) start, (size_t) n);
+            plain.process (juce::dsp::ProcessContextReplacing<float> (block));
+            start += n;
+        }
+        for (int c = 0; c < gc.channels; ++c)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << gc.name << " channel " << c << " sample " << i;
+    }
+}
+
 TEST (MixableProcessorWrapper, DelayLineDelaysEachChannel)
 {
     ondrix::MixableProcessorWrapper<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>> delay;
@@ -286,5 +340,73 @@ TEST (DecibelGain, MatchesLibraryPowerWithinOneUlp)
     EXPECT_LT (largest, 1.2e-7);
     RecordProperty ("differing", differing);
     std::printf ("tenToThe against std::pow: %d of %d levels differ, by at most %.3g relative\n", differing, total, largest);
+}
+// The block form of the dB-to-gain conversion gives, bit for bit, what the per-value one gives:
+// a dense sweep over the levels the mix ramps and the ducker use, the clamped extremes, signed
+// zeros, tiny values, odd lengths, in place and not.
+TEST (TenToTheBlock, MatchesThePerValueConversion)
+{
+    std::vector<float> y;
+    for (int k = 0; k <= 700000; ++k)
+        y.push_back (-6.0f + 1.0e-5f * (float) k);
+    for (const float v : { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 1.0e-42f, -0.5f, 0.5f, 0.15051499f, -4.9999995f, 297.0f,
+                           -297.0f, 299.9f, -299.9f, 1.0e6f, -1.0e6f, 38.0f, -45.0f })
+        y.push_back (v);
+    for (const int offset : { 0, 1 })
+    {
+        std::vector<float> out (y.size());
+        ondrix::tenToTheBlock (y.data() + offset, out.data(), (int) y.size() - offset);
+        auto inPlace = y;
+        ondrix::tenToTheBlock (inPlace.data() + offset, inPlace.data() + offset, (int) y.size() - offset);
+        for (size_t i = 0; i + (size_t) offset < y.size(); ++i)
+        {
+            const float expected = ondrix::tenToThe (y[i + (size_t) offset]);
+            ASSERT_EQ (out[i], expected) << "at " << y[i + (size_t) offset];
+            ASSERT_EQ (inPlace[i + (size_t) offset], expected) << "at " << y[i + (size_t) offset];
+        }
+    }
+}
+
+// The per-sample gains of a mixing block, for both laws, while ramps run, end mid-block, or a
+// partial mix holds: bit for bit what stepping a copy of the smoother and converting each value
+// gives.
+TEST (MixableEffectBase, MixGainsMatchTheStepByStepDefinition)
+{
+    struct GainProbe : ProbeEffect
+    {
+        using MixableEffectBase::dryGains;
+        using MixableEffectBase::mixSmoothers;
+        using MixableEffectBase::wetGains;
+    };
+    for (const int law : { 0, 1 })
+    {
+        GainProbe effect;
+        effect.setMixLaw (law);
+        effect.prepare (makeSpec (48000.0, 512, 2));
+        const int lengths[] = { 512, 37, 200, 1, 512, 512, 333, 512, 64 };
+        const double mixes[] = { 30.0, 30.0, 75.0, 75.0, 0.5, 0.5, 100.0, 60.0, 60.0 };
+        for (size_t k = 0; k < std::size (lengths); ++k)
+        {
+            effect.setMix (mixes[k]);
+            ASSERT_FALSE (effect.isFullyWet() || effect.isFullyDry()) << "block " << k << " must mix";
+            auto smoother = effect.mixSmoothers[0];
+            std::vector<float> io ((size_t) lengths[k], 0.5f), io2 = io;
+            float* data[] = { io.data(), io2.data() };
+            effect.process (data, 2, lengths[k]);
+            for (int i = 0; i < lengths[k]; ++i)
+            {
+                const float v = smoother.getNextValue();
+                float w = v > ondrix::MixableEffectBase::silenceDb ? ondrix::tenToThe (v * 0.05f) : 0.0f;
+                double d = 1.0 - (double) w;
+                if (law == 1)
+                {
+                    w = (float) std::sqrt ((double) w);
+                    d = std::sqrt (d);
+                }
+                ASSERT_EQ (effect.wetGains[(size_t) i], w) << law << " block " << k << " sample " << i;
+                ASSERT_EQ (effect.dryGains[(size_t) i], (float) d) << law << " block " << k << " sample " << i;
+            }
+        }
+    }
 }
 } // namespace
