@@ -115,7 +115,6 @@ private:
         };
         Kind kind;
         std::uint8_t channel;
-        int partition;
         int begin;
         int end;
     };
@@ -135,6 +134,8 @@ private:
         AlignedFloats inputSpectra;  // channel x (numPartitions + 1) slots x (real, imaginary)
         AlignedFloats accumulator;   // channel x (real, imaginary)
         AlignedFloats outputs;       // channel x 2 halves of size M: ready and being computed
+        std::vector<const float*> productInputs;    // per partition, for a multiply unit
+        std::vector<const float*> productResponses;
         int readyHalf = 0;
         bool readyValid = false;
         std::int64_t jobSegment = -1;        // segment whose output is being computed
