@@ -325,6 +325,17 @@ void benchAlgorithm (benchmark::State& state)
                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One rebuild of the reverb's diffusion response, as the message thread (or, offline, the audio
+// thread) makes it when the diffuse amount moves: the noise response and its spectra.
+void benchDiffusionRebuild (benchmark::State& state)
+{
+    EmberReverb reverb;
+    reverb.prepare ({ (double) state.range (0), 512, 2 });
+    reverb.setDiffuse ((float) state.range (1));
+    for (auto _ : state)
+        reverb.calcDiffusionIr();
+}
+
 // JUCE's FFT as the convolutions use it (real-only forward and inverse), to compare engines.
 void benchFft (benchmark::State& state)
 {
@@ -368,6 +379,13 @@ int main (int argc, char** argv)
         ->UseManualTime()
         ->Iterations (200)
         ->Unit (benchmark::kMicrosecond);
+
+    for (const int rate : { 48000, 96000 })
+        for (const int diffuse : { 50, 100 })
+            benchmark::RegisterBenchmark (("reverb/diffusion-rebuild/" + std::to_string (rate) + "/" + std::to_string (diffuse)).c_str(),
+                                          benchDiffusionRebuild)
+                ->Args ({ rate, diffuse })
+                ->Unit (benchmark::kMillisecond);
 
     for (const int type : { 0, 1, 2 })
         for (const int rate : { 48000, 96000 })

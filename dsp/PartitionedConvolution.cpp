@@ -355,8 +355,8 @@ std::unique_ptr<PartitionedConvolution::Response> PartitionedConvolution::makeRe
             {
                 const int start = level.offset + p * level.size;
                 const int count = std::min (level.size, r->length - start);
-                std::fill (time.get(), time.get() + n, 0.0f);
                 std::copy (channels[ch] + start, channels[ch] + start + count, time.get());
+                std::fill (time.get() + count, time.get() + n, 0.0f);
                 fftwf_execute_dft_r2c (static_cast<fftwf_plan> (level.forwardPlan), time.get(),
                                        reinterpret_cast<fftwf_complex*> (spectrum.get()));
                 float* re = r->spectra.get() + r->offsets[li] + (ch * (std::size_t) partitions + (std::size_t) p) * 2u * level.stride;

@@ -92,6 +92,8 @@ public:
 
     // Samples after a swap until nothing of the previous response is in the output.
     int getSwapTransitionLength() const noexcept { return transitionLength; }
+    // False while the previous swap is in transition (a swap now would be refused).
+    bool canSwapNow() const noexcept { return prepared && position >= previousInUseUntil; }
 
     // In place. Channels beyond numChannels (up to the prepared count) are fed silence.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

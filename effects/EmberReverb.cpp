@@ -135,18 +135,22 @@ juce::AudioBuffer<float> EmberReverb::makeDiffusionIr (float sampleRate, int num
     const int channels = std::clamp (numChannels, 1, 2);
     juce::AudioBuffer<float> ir (channels, n);
 
+    // The decay, from 0 dB to -100 dB (silence) at the last sample, is the same for every
+    // channel: it is computed once, into the last channel, which then takes its noise in place.
+    float* envelope = ir.getWritePointer (channels - 1);
+    for (int j = 0; j < n; ++j)
+    {
+        const float e = (1.0f - (float) j / (float) (n - 1)) * 100.0f - 100.0f;
+        envelope[j] = e > -100.0f ? std::pow (10.0f, e * 0.05f) : 0.0f;
+    }
+
     RuduzAvo::Noise::White noise;
     noise.seed (0);
     for (int c = 0; c < channels; ++c)
     {
         float* data = ir.getWritePointer (c);
         for (int j = 0; j < n; ++j)
-        {
-            const float e = (1.0f - (float) j / (float) (n - 1)) * 100.0f - 100.0f;
-            const float v = (float) noise.generate();
-            const float g = e > -100.0f ? std::pow (10.0f, e * 0.05f) : 0.0f;
-            data[j] = v * g;
-        }
+            data[j] = (float) noise.generate() * envelope[j];
     }
 
     // The length-independent scale, and the same energy at every rate: more samples per
@@ -201,8 +205,10 @@ void EmberReverb::takeUpResponse()
     if (nonRealtime.load (std::memory_order_relaxed))
     {
         // Offline: a requested rebuild is made here, so it holds from this block on whatever
-        // the other threads are doing.
-        if (rebuildRequested.exchange (false))
+        // the other threads are doing. While the previous swap is in transition a response
+        // would only wait and be replaced by the next request: the request waits instead, and
+        // is built from the same amount once the swap can happen.
+        if (diffusion.canSwapNow() && rebuildRequested.exchange (false))
             calcDiffusionIr();
         const juce::ScopedLock lock (irLock);
         swapPendingResponse();
