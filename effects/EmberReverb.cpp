@@ -90,8 +90,7 @@ void EmberReverb::initialize (const juce::dsp::ProcessSpec& spec)
         s.setCurrentAndTargetValue (s.getTargetValue());
     }
 
-    preDelayLine.prepare (spec);
-    preDelayLine.setMaximumDelayInSamples ((int) (spec.sampleRate * 0.15f));
+    preDelayLine.prepare ((int) (spec.sampleRate * 0.15f));
     setPreDelayMs (preDelayMs);
 
     // The response for this rate is running from the first block on.
@@ -242,15 +241,7 @@ void EmberReverb::processBuffer (juce::AudioBuffer<float>& buffer)
     loCut.process (data, channels, numSamples);
 
     for (int c = 0; c < channels; ++c)
-    {
-        auto& smoother = preDelaySmoothers[(size_t) c];
-        float* x = data[c];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            preDelayLine.pushSample (c, x[i]);
-            x[i] = preDelayLine.popSample (c, smoother.getNextValue());
-        }
-    }
+        preDelayLine.process (c, data[c], numSamples, preDelaySmoothers[(size_t) c]);
 
     diffusion.process (data, channels, numSamples);
 
