@@ -261,21 +261,29 @@ void EmberReverb::processBuffer (juce::AudioBuffer<float>& buffer)
 
         algorithm.processBlock (wetLeft.data(), wetRight.data(), n);
 
-        for (int i = 0; i < n; ++i)
-        {
+        // Width, then the section's fixed gain of one half, applied to the float.
+        const auto widen = [&] (int i, double w) {
             const double l = wetLeft[(size_t) i];
             const double r = wetRight[(size_t) i];
-            widthSmoother.step (widthCoefficient);
-            const double w = widthSmoother.getCurrent();
             const double m = w * (l + r) * 0.5;
-            left[i] = (float) (m + l * (1.0 - w));
+            left[i] = (float) (m + l * (1.0 - w)) * 0.5f;
             if (stereo)
-                right[i] = (float) (m + r * (1.0 - w));
+                right[i] = (float) (m + r * (1.0 - w)) * 0.5f;
+        };
+        if (widthSmoother.isSettledAt (widthCoefficient))
+        {
+            for (int i = 0; i < n; ++i)
+                widen (i, widthCoefficient);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                widthSmoother.step (widthCoefficient);
+                widen (i, widthSmoother.getCurrent());
+            }
         }
     }
-
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::multiply (data[c], 0.5f, numSamples);
 }
 
 bool EmberReverb::isFullyDry() const noexcept
