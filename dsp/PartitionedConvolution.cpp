@@ -202,14 +202,16 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
     headSize = nextPowerOfTwo (std::clamp (head, 1, 1 << 14));
     const int maxSize = nextPowerOfTwo (std::max (headSize, maxPartitionSize));
 
-    // Each level covers [2M, 4M) of the response (the first one [B, 4B)), so every level but the
-    // first has one partition period between a completed input segment and its first output.
-    for (int size = headSize, offset = headSize; offset < maxLength; size *= 2)
+    // Partition sizes grow fourfold (the last step may be less, to end on the largest). Each level
+    // ends where the next one's partitions, N, start, at 2N: every level but the first (which
+    // starts at B) has one partition period between a completed input segment and its first
+    // output.
+    for (int size = headSize, offset = headSize; offset < maxLength; size = std::min (4 * size, maxSize))
     {
         Level level;
         level.size = size;
         level.offset = offset;
-        const int end = size >= maxSize ? maxLength : std::min (maxLength, 4 * size);
+        const int end = size >= maxSize ? maxLength : std::min (maxLength, 2 * std::min (4 * size, maxSize));
         level.numPartitions = (end - offset + size - 1) / size;
         level.ticksPerSegment = size / headSize;
         level.immediate = levels.empty();

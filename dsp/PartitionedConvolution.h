@@ -11,8 +11,9 @@ namespace RuduzAvo
 // Zero-latency convolution of long responses at any block size, one to two channels.
 //
 // The first `headSize` samples of the response run as a direct filter; behind them come
-// uniformly partitioned FFT levels whose partition size doubles from the head size up to
-// `maxPartitionSize`. The first level is computed every head-size samples; every longer level
+// uniformly partitioned FFT levels whose partition size grows fourfold from the head size up to
+// `maxPartitionSize` (fewer levels, hence fewer transforms per sample, for a few more
+// multiply-adds than doubling). The first level is computed every head-size samples; every longer level
 // has one partition period of slack, and its transforms and multiply-adds are spread over the
 // head periods of that slack, so no call pays for a whole long partition. Spectra are split
 // real/imaginary arrays over the half spectrum.
