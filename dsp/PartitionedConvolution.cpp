@@ -95,32 +95,34 @@ void addTo (float* __restrict out, const float* __restrict in, int n) noexcept
         out[i] += in[i];
 }
 
+// out[v * 4 .. v * 4 + 3] for V vectors from `i` on: each output held in a register across the
+// taps; V independent sums hide the latency of the additions.
+template <int V>
+void addFilteredVectors (float* __restrict out, const float* x, const float* __restrict h, int taps, int i) noexcept
+{
+    __m128 a[V];
+    for (int v = 0; v < V; ++v)
+        a[v] = _mm_loadu_ps (out + i + 4 * v);
+    const float* xi = x + i;
+    for (int k = 0; k < taps; ++k)
+    {
+        const __m128 g = _mm_set1_ps (h[k]);
+        for (int v = 0; v < V; ++v)
+            a[v] = _mm_add_ps (a[v], _mm_mul_ps (_mm_loadu_ps (xi + 4 * v - k), g));
+    }
+    for (int v = 0; v < V; ++v)
+        _mm_storeu_ps (out + i + 4 * v, a[v]);
+}
+
 // out[i] += sum over k of x[i - k] h[k], the taps added in order k = 0, 1, ... as one tap after
 // the other over the block would, but with each output held in a register across the taps.
 void addFiltered (float* __restrict out, const float* x, const float* __restrict h, int taps, int n) noexcept
 {
     int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        __m128 a0 = _mm_loadu_ps (out + i);
-        __m128 a1 = _mm_loadu_ps (out + i + 4);
-        const float* xi = x + i;
-        for (int k = 0; k < taps; ++k)
-        {
-            const __m128 g = _mm_set1_ps (h[k]);
-            a0 = _mm_add_ps (a0, _mm_mul_ps (_mm_loadu_ps (xi - k), g));
-            a1 = _mm_add_ps (a1, _mm_mul_ps (_mm_loadu_ps (xi + 4 - k), g));
-        }
-        _mm_storeu_ps (out + i, a0);
-        _mm_storeu_ps (out + i + 4, a1);
-    }
+    for (; i + 32 <= n; i += 32)
+        addFilteredVectors<8> (out, x, h, taps, i);
     for (; i + 4 <= n; i += 4)
-    {
-        __m128 a = _mm_loadu_ps (out + i);
-        for (int k = 0; k < taps; ++k)
-            a = _mm_add_ps (a, _mm_mul_ps (_mm_loadu_ps (x + i - k), _mm_set1_ps (h[k])));
-        _mm_storeu_ps (out + i, a);
-    }
+        addFilteredVectors<1> (out, x, h, taps, i);
     for (; i < n; ++i)
     {
         float a = out[i];
