@@ -14,6 +14,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -181,14 +182,13 @@ void benchChain (benchmark::State& state, Scene scene, int rate, int pattern)
     blockRatios.reserve ((size_t) (blocksPerIteration * iterations));
     double cpuSeconds = 0.0;
     double audioSeconds = 0.0;
+    const int rebuildsBefore = runner.effect->reverb.getDiffusionRebuildCount();
 
-    for (auto _ : state)
-    {
-        double wall = 0.0;
+    // One second of audio, timed block by block; the CPU time is the calling thread's.
+    auto runSecond = [&runner, &blockRatios, rate] (double& wall, double& cpu) {
+        wall = 0.0;
         int done = 0;
         const double cpuStart = threadCpuSeconds();
-        double untimedCpu = 0.0;
-
         while (done < (int) (secondsPerIteration * rate))
         {
             const int n = runner.nextBlockSize();
@@ -202,17 +202,35 @@ void benchChain (benchmark::State& state, Scene scene, int rate, int pattern)
             wall += seconds;
             blockRatios.push_back (seconds / ((double) n / rate));
             done += n;
+        }
+        cpu = threadCpuSeconds() - cpuStart;
+        return done;
+    };
 
-            // The message thread's work (diffusion rebuilds) is not the audio thread's.
-            if (scene == Scene::automation)
-            {
-                const double u0 = threadCpuSeconds();
+    for (auto _ : state)
+    {
+        double wall = 0.0, cpu = 0.0;
+        int done = 0;
+        if (scene == Scene::automation)
+        {
+            // The diffusion rebuilds run on the message thread while the audio thread works,
+            // as in a host: the audio thread neither waits for them nor pays for them, and it
+            // never sleeps between blocks (a sleep would hand its core and caches to others).
+            std::atomic<bool> finished { false };
+            std::thread audio ([&] {
+                done = runSecond (wall, cpu);
+                finished.store (true);
+            });
+            while (! finished.load())
                 pumpMessages();
-                untimedCpu += threadCpuSeconds() - u0;
-            }
+            audio.join();
+        }
+        else
+        {
+            done = runSecond (wall, cpu);
         }
 
-        cpuSeconds += threadCpuSeconds() - cpuStart - untimedCpu;
+        cpuSeconds += cpu;
         audioSeconds += (double) done / rate;
         state.SetIterationTime (wall);
     }
@@ -223,6 +241,7 @@ void benchChain (benchmark::State& state, Scene scene, int rate, int pattern)
 
     state.counters["cpu_%"] = cpuPercent;
     state.counters["p99_%block"] = 100.0 * p99;
+    state.counters["rebuilds/s"] = (double) (runner.effect->reverb.getDiffusionRebuildCount() - rebuildsBefore) / audioSeconds;
     results().push_back ({ chain_scenes::name (scene), rate, pattern, cpuPercent, 100.0 * p99 });
 }
 
@@ -306,6 +325,17 @@ void benchAlgorithm (benchmark::State& state)
                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One rebuild of the reverb's diffusion response, as the message thread (or, offline, the audio
+// thread) makes it when the diffuse amount moves: the noise response and its spectra.
+void benchDiffusionRebuild (benchmark::State& state)
+{
+    EmberReverb reverb;
+    reverb.prepare ({ (double) state.range (0), 512, 2 });
+    reverb.setDiffuse ((float) state.range (1));
+    for (auto _ : state)
+        reverb.calcDiffusionIr();
+}
+
 // JUCE's FFT as the convolutions use it (real-only forward and inverse), to compare engines.
 void benchFft (benchmark::State& state)
 {
@@ -349,6 +379,13 @@ int main (int argc, char** argv)
         ->UseManualTime()
         ->Iterations (200)
         ->Unit (benchmark::kMicrosecond);
+
+    for (const int rate : { 48000, 96000 })
+        for (const int diffuse : { 50, 100 })
+            benchmark::RegisterBenchmark (("reverb/diffusion-rebuild/" + std::to_string (rate) + "/" + std::to_string (diffuse)).c_str(),
+                                          benchDiffusionRebuild)
+                ->Args ({ rate, diffuse })
+                ->Unit (benchmark::kMillisecond);
 
     for (const int type : { 0, 1, 2 })
         for (const int rate : { 48000, 96000 })

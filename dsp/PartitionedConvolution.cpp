@@ -2,6 +2,8 @@
 
 #include <fftw3.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -53,23 +55,37 @@ void interleave (const float* __restrict re, const float* __restrict im, float* 
     }
 }
 
-void multiplySpectra (float* __restrict yr, float* __restrict yi, const float* __restrict xr, const float* __restrict xi,
-                      const float* __restrict hr, const float* __restrict hi, int n) noexcept
+// y = sum over p of x_p h_p for the bins [0, n), n a multiple of 16: the partitions added in
+// order p = 0, 1, ..., each complex product rounded as (re re - im im, re im + im re), as a
+// multiply followed by multiply-adds over the whole span would, but with the sums of 16 bins held
+// in registers across the partitions instead of loaded and stored for each one.
+void sumProducts (float* __restrict yr, float* __restrict yi, const float* const* xr, const float* const* hr,
+                  std::size_t stride, int partitions, int n) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < n; k += 16)
     {
-        yr[k] = xr[k] * hr[k] - xi[k] * hi[k];
-        yi[k] = xr[k] * hi[k] + xi[k] * hr[k];
-    }
-}
-
-void multiplyAddSpectra (float* __restrict yr, float* __restrict yi, const float* __restrict xr, const float* __restrict xi,
-                         const float* __restrict hr, const float* __restrict hi, int n) noexcept
-{
-    for (int k = 0; k < n; ++k)
-    {
-        yr[k] += xr[k] * hr[k] - xi[k] * hi[k];
-        yi[k] += xr[k] * hi[k] + xi[k] * hr[k];
+        __m128 sr[4], si[4];
+        for (int p = 0; p < partitions; ++p)
+        {
+            const float* a = xr[p] + k;
+            const float* ai = a + stride;
+            const float* g = hr[p] + k;
+            const float* gi = g + stride;
+            for (int v = 0; v < 4; ++v)
+            {
+                const __m128 x = _mm_load_ps (a + 4 * v), xi = _mm_load_ps (ai + 4 * v);
+                const __m128 h = _mm_load_ps (g + 4 * v), hi = _mm_load_ps (gi + 4 * v);
+                const __m128 re = _mm_sub_ps (_mm_mul_ps (x, h), _mm_mul_ps (xi, hi));
+                const __m128 im = _mm_add_ps (_mm_mul_ps (x, hi), _mm_mul_ps (xi, h));
+                sr[v] = p == 0 ? re : _mm_add_ps (sr[v], re);
+                si[v] = p == 0 ? im : _mm_add_ps (si[v], im);
+            }
+        }
+        for (int v = 0; v < 4; ++v)
+        {
+            _mm_store_ps (yr + k + 4 * v, sr[v]);
+            _mm_store_ps (yi + k + 4 * v, si[v]);
+        }
     }
 }
 
@@ -79,17 +95,50 @@ void addTo (float* __restrict out, const float* __restrict in, int n) noexcept
         out[i] += in[i];
 }
 
-void addScaled (float* __restrict out, const float* __restrict in, float gain, int n) noexcept
+// out[v * 4 .. v * 4 + 3] for V vectors from `i` on: each output held in a register across the
+// taps; V independent sums hide the latency of the additions.
+template <int V>
+void addFilteredVectors (float* __restrict out, const float* x, const float* __restrict h, int taps, int i) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        out[i] += in[i] * gain;
+    __m128 a[V];
+    for (int v = 0; v < V; ++v)
+        a[v] = _mm_loadu_ps (out + i + 4 * v);
+    const float* xi = x + i;
+    for (int k = 0; k < taps; ++k)
+    {
+        const __m128 g = _mm_set1_ps (h[k]);
+        for (int v = 0; v < V; ++v)
+            a[v] = _mm_add_ps (a[v], _mm_mul_ps (_mm_loadu_ps (xi + 4 * v - k), g));
+    }
+    for (int v = 0; v < V; ++v)
+        _mm_storeu_ps (out + i + 4 * v, a[v]);
+}
+
+// out[i] += sum over k of x[i - k] h[k], the taps added in order k = 0, 1, ... as one tap after
+// the other over the block would, but with each output held in a register across the taps.
+void addFiltered (float* __restrict out, const float* x, const float* __restrict h, int taps, int n) noexcept
+{
+    int i = 0;
+    for (; i + 32 <= n; i += 32)
+        addFilteredVectors<8> (out, x, h, taps, i);
+    for (; i + 4 <= n; i += 4)
+        addFilteredVectors<1> (out, x, h, taps, i);
+    for (; i < n; ++i)
+    {
+        float a = out[i];
+        for (int k = 0; k < taps; ++k)
+            a += x[i - k] * h[k];
+        out[i] = a;
+    }
 }
 
 // Relative costs used to spread a level's work evenly: one transform of n points, one bin of
 // a complex multiply-add.
 double transformCost (int n) { return (double) n * std::log2 ((double) n); }
 constexpr double binCost = 3.5;
-constexpr int binsPerUnit = 256;
+// A multiply unit sums every partition's products over a span of bins: spans of about this many
+// bin-partitions keep the units small enough to spread, and are a multiple of 16 bins.
+constexpr int binPartitionsPerUnit = 4096;
 } // namespace
 
 //==============================================================================
@@ -155,14 +204,16 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
     headSize = nextPowerOfTwo (std::clamp (head, 1, 1 << 14));
     const int maxSize = nextPowerOfTwo (std::max (headSize, maxPartitionSize));
 
-    // Each level covers [2M, 4M) of the response (the first one [B, 4B)), so every level but the
-    // first has one partition period between a completed input segment and its first output.
-    for (int size = headSize, offset = headSize; offset < maxLength; size *= 2)
+    // Partition sizes grow fourfold (the last step may be less, to end on the largest). Each level
+    // ends where the next one's partitions, N, start, at 2N: every level but the first (which
+    // starts at B) has one partition period between a completed input segment and its first
+    // output.
+    for (int size = headSize, offset = headSize; offset < maxLength; size = std::min (4 * size, maxSize))
     {
         Level level;
         level.size = size;
         level.offset = offset;
-        const int end = size >= maxSize ? maxLength : std::min (maxLength, 4 * size);
+        const int end = size >= maxSize ? maxLength : std::min (maxLength, 2 * std::min (4 * size, maxSize));
         level.numPartitions = (end - offset + size - 1) / size;
         level.ticksPerSegment = size / headSize;
         level.immediate = levels.empty();
@@ -202,6 +253,8 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
         level.inputSpectra = AlignedFloats (ch * (std::size_t) (level.numPartitions + 1) * 2u * level.stride);
         level.accumulator = AlignedFloats (ch * 2u * level.stride);
         level.outputs = AlignedFloats (ch * 2u * (std::size_t) level.size);
+        level.productInputs.assign ((std::size_t) level.numPartitions, nullptr);
+        level.productResponses.assign ((std::size_t) level.numPartitions, nullptr);
         buildSchedule (level, (int) i - 1);
     }
 
@@ -216,11 +269,11 @@ void PartitionedConvolution::buildSchedule (Level& level, int stagger) const
     const int bins = level.size + 1;
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        level.units.push_back ({ Unit::forward, (std::uint8_t) ch, 0, 0, bins });
-        for (int p = 0; p < level.numPartitions; ++p)
-            for (int b = 0; b < bins; b += binsPerUnit)
-                level.units.push_back ({ Unit::multiply, (std::uint8_t) ch, p, b, std::min (bins, b + binsPerUnit) });
-        level.units.push_back ({ Unit::inverse, (std::uint8_t) ch, 0, 0, bins });
+        level.units.push_back ({ Unit::forward, (std::uint8_t) ch, 0, bins });
+        const int span = std::max (16, binPartitionsPerUnit / std::max (1, level.numPartitions) / 16 * 16);
+        for (int b = 0; b < bins; b += span)
+            level.units.push_back ({ Unit::multiply, (std::uint8_t) ch, b, std::min (bins, b + span) });
+        level.units.push_back ({ Unit::inverse, (std::uint8_t) ch, 0, bins });
     }
 
     const int phases = level.immediate ? 1 : level.ticksPerSegment;
@@ -232,7 +285,7 @@ void PartitionedConvolution::buildSchedule (Level& level, int stagger) const
     // Each unit starts in the phase its share of the level's cost reaches. Levels start at
     // different phases so their first transforms do not all fall on the same head period.
     auto cost = [&level] (const Unit& u) {
-        return u.kind == Unit::multiply ? binCost * (u.end - u.begin) : transformCost (2 * level.size);
+        return u.kind == Unit::multiply ? binCost * (u.end - u.begin) * level.numPartitions : transformCost (2 * level.size);
     };
     double total = 0.0;
     for (const auto& u : level.units)
@@ -306,8 +359,8 @@ std::unique_ptr<PartitionedConvolution::Response> PartitionedConvolution::makeRe
             {
                 const int start = level.offset + p * level.size;
                 const int count = std::min (level.size, r->length - start);
-                std::fill (time.get(), time.get() + n, 0.0f);
                 std::copy (channels[ch] + start, channels[ch] + start + count, time.get());
+                std::fill (time.get() + count, time.get() + n, 0.0f);
                 fftwf_execute_dft_r2c (static_cast<fftwf_plan> (level.forwardPlan), time.get(),
                                        reinterpret_cast<fftwf_complex*> (spectrum.get()));
                 float* re = r->spectra.get() + r->offsets[li] + (ch * (std::size_t) partitions + (std::size_t) p) * 2u * level.stride;
@@ -391,26 +444,24 @@ void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit)
             }
             case Unit::multiply:
             {
-                const int n = u.end - u.begin;
-                if (u.partition >= filled || segment - u.partition < 0)
+                // Partitions with a response and an input so far: [0, count).
+                const int count = (int) std::min<std::int64_t> (filled, segment + 1);
+                if (count <= 0)
                 {
-                    if (u.partition == 0)
-                    {
-                        std::fill (yr + u.begin, yr + u.end, 0.0f);
-                        std::fill (yi + u.begin, yi + u.end, 0.0f);
-                    }
+                    std::fill (yr + u.begin, yr + u.end, 0.0f);
+                    std::fill (yi + u.begin, yi + u.end, 0.0f);
                     break;
                 }
                 const int rc = std::min (ch, r->numChannels - 1);
-                const float* hr = r->spectra.get() + r->offsets[levelIndex]
-                                  + ((std::size_t) rc * (std::size_t) filled + (std::size_t) u.partition) * 2u * stride;
-                const float* hi = hr + stride;
-                const float* xr = inputSlot (level, ch, segment - u.partition);
-                const float* xi = xr + stride;
-                if (u.partition == 0)
-                    multiplySpectra (yr + u.begin, yi + u.begin, xr + u.begin, xi + u.begin, hr + u.begin, hi + u.begin, n);
-                else
-                    multiplyAddSpectra (yr + u.begin, yi + u.begin, xr + u.begin, xi + u.begin, hr + u.begin, hi + u.begin, n);
+                const float* h = r->spectra.get() + r->offsets[levelIndex] + (std::size_t) rc * (std::size_t) filled * 2u * stride;
+                for (int p = 0; p < count; ++p)
+                {
+                    level.productInputs[(std::size_t) p] = inputSlot (level, ch, segment - p) + u.begin;
+                    level.productResponses[(std::size_t) p] = h + (std::size_t) p * 2u * stride + u.begin;
+                }
+                // The span is rounded up into the arrays' zero padding (stride is a multiple of 16).
+                const int n = (u.end - u.begin + 15) & ~15;
+                sumProducts (yr + u.begin, yi + u.begin, level.productInputs.data(), level.productResponses.data(), stride, count, n);
                 break;
             }
             case Unit::inverse:
@@ -500,8 +551,7 @@ void PartitionedConvolution::process (float* const* channels, int numGiven, int 
             {
                 const float* h = r->head.data() + (std::size_t) std::min (ch, r->numChannels - 1) * (std::size_t) b;
                 const float* x = headInput.get() + (std::size_t) ch * 2u * (std::size_t) b + (std::size_t) (b + pos);
-                for (int k = 0; k < b; ++k)
-                    addScaled (out, x - k, h[k], len);
+                addFiltered (out, x, h, b, len);
             }
         }
 

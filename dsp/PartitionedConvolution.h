@@ -11,8 +11,9 @@ namespace RuduzAvo
 // Zero-latency convolution of long responses at any block size, one to two channels.
 //
 // The first `headSize` samples of the response run as a direct filter; behind them come
-// uniformly partitioned FFT levels whose partition size doubles from the head size up to
-// `maxPartitionSize`. The first level is computed every head-size samples; every longer level
+// uniformly partitioned FFT levels whose partition size grows fourfold from the head size up to
+// `maxPartitionSize` (fewer levels, hence fewer transforms per sample, for a few more
+// multiply-adds than doubling). The first level is computed every head-size samples; every longer level
 // has one partition period of slack, and its transforms and multiply-adds are spread over the
 // head periods of that slack, so no call pays for a whole long partition. Spectra are split
 // real/imaginary arrays over the half spectrum.
@@ -92,6 +93,8 @@ public:
 
     // Samples after a swap until nothing of the previous response is in the output.
     int getSwapTransitionLength() const noexcept { return transitionLength; }
+    // False while the previous swap is in transition (a swap now would be refused).
+    bool canSwapNow() const noexcept { return prepared && position >= previousInUseUntil; }
 
     // In place. Channels beyond numChannels (up to the prepared count) are fed silence.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -115,7 +118,6 @@ private:
         };
         Kind kind;
         std::uint8_t channel;
-        int partition;
         int begin;
         int end;
     };
@@ -135,6 +137,8 @@ private:
         AlignedFloats inputSpectra;  // channel x (numPartitions + 1) slots x (real, imaginary)
         AlignedFloats accumulator;   // channel x (real, imaginary)
         AlignedFloats outputs;       // channel x 2 halves of size M: ready and being computed
+        std::vector<const float*> productInputs;    // per partition, for a multiply unit
+        std::vector<const float*> productResponses;
         int readyHalf = 0;
         bool readyValid = false;
         std::int64_t jobSegment = -1;        // segment whose output is being computed

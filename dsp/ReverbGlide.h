@@ -47,6 +47,14 @@ public:
         return moving;
     }
 
+    // True when a step toward the target would change nothing and report no move: the glide has
+    // arrived, and a caller may skip its steps (and what it recomputes per step) until the target
+    // changes or the glide is restarted.
+    bool isSettledAt (double target) const
+    {
+        return smoother.getCurrent() == target && previous == target && smoother.getPrevious() == target;
+    }
+
     double getCurrent() const { return smoother.getCurrent(); }
     double getCoefficient() const { return smoother.getCoefficient(); }
 

@@ -41,6 +41,7 @@ public:
 
     void setCurrent (T value) { current = value; }
     T getCurrent() const { return current; }
+    T getPrevious() const { return previous; }
     T getCoefficient() const { return coefficient; }
     T getTime() const { return time; }
 

@@ -90,8 +90,7 @@ void EmberReverb::initialize (const juce::dsp::ProcessSpec& spec)
         s.setCurrentAndTargetValue (s.getTargetValue());
     }
 
-    preDelayLine.prepare (spec);
-    preDelayLine.setMaximumDelayInSamples ((int) (spec.sampleRate * 0.15f));
+    preDelayLine.prepare ((int) (spec.sampleRate * 0.15f));
     setPreDelayMs (preDelayMs);
 
     // The response for this rate is running from the first block on.
@@ -135,18 +134,22 @@ juce::AudioBuffer<float> EmberReverb::makeDiffusionIr (float sampleRate, int num
     const int channels = std::clamp (numChannels, 1, 2);
     juce::AudioBuffer<float> ir (channels, n);
 
+    // The decay, from 0 dB to -100 dB (silence) at the last sample, is the same for every
+    // channel: it is computed once, into the last channel, which then takes its noise in place.
+    float* envelope = ir.getWritePointer (channels - 1);
+    for (int j = 0; j < n; ++j)
+    {
+        const float e = (1.0f - (float) j / (float) (n - 1)) * 100.0f - 100.0f;
+        envelope[j] = e > -100.0f ? std::pow (10.0f, e * 0.05f) : 0.0f;
+    }
+
     RuduzAvo::Noise::White noise;
     noise.seed (0);
     for (int c = 0; c < channels; ++c)
     {
         float* data = ir.getWritePointer (c);
         for (int j = 0; j < n; ++j)
-        {
-            const float e = (1.0f - (float) j / (float) (n - 1)) * 100.0f - 100.0f;
-            const float v = (float) noise.generate();
-            const float g = e > -100.0f ? std::pow (10.0f, e * 0.05f) : 0.0f;
-            data[j] = v * g;
-        }
+            data[j] = (float) noise.generate() * envelope[j];
     }
 
     // The length-independent scale, and the same energy at every rate: more samples per
@@ -201,8 +204,10 @@ void EmberReverb::takeUpResponse()
     if (nonRealtime.load (std::memory_order_relaxed))
     {
         // Offline: a requested rebuild is made here, so it holds from this block on whatever
-        // the other threads are doing.
-        if (rebuildRequested.exchange (false))
+        // the other threads are doing. While the previous swap is in transition a response
+        // would only wait and be replaced by the next request: the request waits instead, and
+        // is built from the same amount once the swap can happen.
+        if (diffusion.canSwapNow() && rebuildRequested.exchange (false))
             calcDiffusionIr();
         const juce::ScopedLock lock (irLock);
         swapPendingResponse();
@@ -236,15 +241,7 @@ void EmberReverb::processBuffer (juce::AudioBuffer<float>& buffer)
     loCut.process (data, channels, numSamples);
 
     for (int c = 0; c < channels; ++c)
-    {
-        auto& smoother = preDelaySmoothers[(size_t) c];
-        float* x = data[c];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            preDelayLine.pushSample (c, x[i]);
-            x[i] = preDelayLine.popSample (c, smoother.getNextValue());
-        }
-    }
+        preDelayLine.process (c, data[c], numSamples, preDelaySmoothers[(size_t) c]);
 
     diffusion.process (data, channels, numSamples);
 
@@ -264,21 +261,29 @@ void EmberReverb::processBuffer (juce::AudioBuffer<float>& buffer)
 
         algorithm.processBlock (wetLeft.data(), wetRight.data(), n);
 
-        for (int i = 0; i < n; ++i)
-        {
+        // Width, then the section's fixed gain of one half, applied to the float.
+        const auto widen = [&] (int i, double w) {
             const double l = wetLeft[(size_t) i];
             const double r = wetRight[(size_t) i];
-            widthSmoother.step (widthCoefficient);
-            const double w = widthSmoother.getCurrent();
             const double m = w * (l + r) * 0.5;
-            left[i] = (float) (m + l * (1.0 - w));
+            left[i] = (float) (m + l * (1.0 - w)) * 0.5f;
             if (stereo)
-                right[i] = (float) (m + r * (1.0 - w));
+                right[i] = (float) (m + r * (1.0 - w)) * 0.5f;
+        };
+        if (widthSmoother.isSettledAt (widthCoefficient))
+        {
+            for (int i = 0; i < n; ++i)
+                widen (i, widthCoefficient);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                widthSmoother.step (widthCoefficient);
+                widen (i, widthSmoother.getCurrent());
+            }
         }
     }
-
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::multiply (data[c], 0.5f, numSamples);
 }
 
 bool EmberReverb::isFullyDry() const noexcept

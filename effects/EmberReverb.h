@@ -5,6 +5,7 @@
 #include "PartitionedConvolution.h"
 #include "ReverbApi.h"
 #include "ReverbGlide.h"
+#include "WholeSampleDelayLine.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
@@ -98,7 +99,7 @@ private:
     HighOrderFilter hiCut;
     juce::CriticalSection irLock;
     RuduzAvo::PartitionedConvolution diffusion;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> preDelayLine;
+    WholeSampleDelayLine preDelayLine;
     int reverbType = 0;
     std::atomic<float> diffuseAmount { 0.0f };
     std::array<std::unique_ptr<ReverbApi>, numAlgorithms> algorithms;

@@ -254,6 +254,36 @@ TEST (PartitionedConvolution, SwapDuringTheTransitionIsRefusedUntilItEnds)
     EXPECT_EQ (engine.getResponseLength(), 1000 - 21);
 }
 
+// A response within the direct head is filtered exactly as the plain sum over its taps, tap 0
+// first, in single precision: the same samples, bit for bit, at any block pattern.
+TEST (PartitionedConvolution, HeadIsTheTapByTapSumExactly)
+{
+    const int head = 64;
+    for (int length : { 1, 17, 64 })
+    {
+        const auto response = noise (2, length, 30u + (unsigned) length, true);
+        const auto input = noise (2, 3000, 31u, false);
+        for (const auto& blocks : { std::vector<int> { 1 }, std::vector<int> { 3 }, std::vector<int> { 64 },
+                                    std::vector<int> { 100, 7, 130 }, randomBlockSizes (40, 300, 32u) })
+        {
+            PartitionedConvolution engine;
+            engine.prepare (2, length, head);
+            const auto out = runEngine (engine, input, blocks, response);
+            int mismatches = 0;
+            for (std::size_t c = 0; c < 2; ++c)
+                for (int n = 0; n < 3000; ++n)
+                {
+                    float sum = 0.0f;
+                    for (int k = 0; k < head; ++k)
+                        sum += (k < length && n - k >= 0 ? input[c][(std::size_t) (n - k)] : 0.0f)
+                               * (k < length ? response[c][(std::size_t) k] : 0.0f);
+                    mismatches += out[c][(std::size_t) n] != sum;
+                }
+            EXPECT_EQ (mismatches, 0) << "length " << length << ", first block " << blocks[0];
+        }
+    }
+}
+
 TEST (PartitionedConvolution, NoLatencyAndSilenceAfterReset)
 {
     PartitionedConvolution engine;

@@ -1,3 +1,4 @@
+#include "ReverbGlide.h"
 #include "SmootherGeneric.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +45,34 @@ TEST (SmootherGeneric, ZeroTimeJumps)
     s.setTime (0.0);
     s.init (48000.0);
     EXPECT_EQ (s.process (0.3), 0.3);
+}
+
+// A glide reports itself settled exactly when steps would change nothing and report no move:
+// checked before every step through a glide, a target change, a restart and a new time.
+TEST (ReverbGlide, SettledExactlyWhenAStepChangesNothing)
+{
+    using RuduzAvo::Smoothing::ReverbGlide;
+    ReverbGlide glide (100.0, 1.0, -1.0);
+    glide.init (48000.0);
+    int settledSteps = 0, movingSteps = 0;
+    double target = 0.25;
+    for (int i = 0; i < 400000; ++i)
+    {
+        if (i == 150000)
+            target = 0.75;
+        if (i == 250000)
+            glide.restartFrom (0.0);
+        if (i == 300000)
+            glide.setTime (1.0);
+        ReverbGlide stepped = glide;
+        const bool moved = stepped.step (target);
+        ReverbGlide again = stepped;
+        const bool unchanged = ! moved && stepped.getCurrent() == glide.getCurrent() && ! again.step (target)
+                               && again.getCurrent() == glide.getCurrent();
+        ASSERT_EQ (glide.isSettledAt (target), unchanged) << "step " << i;
+        (glide.isSettledAt (target) ? settledSteps : movingSteps)++;
+        glide = stepped;
+    }
+    EXPECT_GT (settledSteps, 1000);
+    EXPECT_GT (movingSteps, 1000);
 }

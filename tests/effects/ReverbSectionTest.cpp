@@ -191,6 +191,33 @@ TEST (ReverbSection, DiffusionResponseIsTheSeededNoiseSequence)
     EXPECT_EQ (a.getSample (0, n - 1), 0.0f);
 }
 
+// The response is the per-sample formula, noise times decay, sample for sample, for mono and
+// stereo at several rates and amounts.
+TEST (ReverbSection, DiffusionResponseIsThePerSampleFormulaExactly)
+{
+    for (float rate : { 44100.0f, 96000.0f })
+        for (float amount : { 0.0f, 0.37f, 1.0f })
+            for (int channels : { 1, 2 })
+            {
+                const auto ir = EmberReverb::makeDiffusionIr (rate, channels, amount);
+                const int n = ir.getNumSamples();
+                const float b = amount * 0.9f + 0.1f;
+                const float scale = 0.25f * std::sqrt (0.1f / b) * std::sqrt (44100.0f / rate);
+                RuduzAvo::Noise::White noise;
+                noise.seed (0);
+                int mismatches = 0;
+                for (int c = 0; c < channels; ++c)
+                    for (int j = 0; j < n; ++j)
+                    {
+                        const float e = (1.0f - (float) j / (float) (n - 1)) * 100.0f - 100.0f;
+                        const float v = (float) noise.generate();
+                        const float g = e > -100.0f ? std::pow (10.0f, e * 0.05f) : 0.0f;
+                        mismatches += ir.getSample (c, j) != v * g * scale;
+                    }
+                EXPECT_EQ (mismatches, 0) << rate << " Hz, amount " << amount << ", channels " << channels;
+            }
+}
+
 TEST (ReverbSection, DiffusionEnergyIsTheSameAtEveryRate)
 {
     for (float amount : { 0.0f, 0.5f, 1.0f })
@@ -583,6 +610,39 @@ TEST (ReverbSection, OfflineRebuildIsTakenUpAtTheNextBlockWhateverTheMessageThre
     const auto quiet = render (false);
     const auto busy = render (true);
     EXPECT_TRUE (quiet == busy);
+}
+
+// Offline, a diffuse amount moving at every block is built once per swap, not once per block:
+// requests made while the previous swap is in transition wait for its end. The render is the
+// same as when every block's request is built at once.
+TEST (ReverbSection, OfflineMovingDiffuseIsBuiltOncePerSwap)
+{
+    const double rate = 48000.0;
+    const int numBlocks = 80;
+    const auto render = [&] (bool buildEveryBlock, int& rebuilds) {
+        Settings s;
+        auto r = makeSection (rate, s);
+        r->setNonRealtime (true);
+        auto ch = noiseInput (2, numBlocks * blockSize, 5);
+        const int before = r->getDiffusionRebuildCount();
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            r->setDiffuse (100.0f - (float) b);
+            if (buildEveryBlock)
+                r->calcDiffusionIr();
+            float* p[] = { ch[0].data() + b * blockSize, ch[1].data() + b * blockSize };
+            r->process (p, 2, blockSize);
+        }
+        rebuilds = r->getDiffusionRebuildCount() - before;
+        return ch;
+    };
+    int eager = 0, deferred = 0;
+    const auto reference = render (true, eager);
+    const auto out = render (false, deferred);
+    EXPECT_TRUE (out == reference);
+    EXPECT_GE (eager, numBlocks);
+    // One swap per transition (8192 samples at 48 kHz, 16 blocks of 512) and the first block.
+    EXPECT_LE (deferred, numBlocks * blockSize / 8192 + 2);
 }
 
 // A section destroyed on another thread waits for a rebuild the message thread is running, and
