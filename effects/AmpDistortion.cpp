@@ -237,11 +237,7 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
         }
     }
 
-    eqLow.process (buffer);
-    eqMid.process (buffer);
-    eqHighMid.process (buffer);
-    eqHighShelf.process (buffer);
-    fixedCut.process (buffer);
+    BiquadFilter::processSeries ({ &eqLow, &eqMid, &eqHighMid, &eqHighShelf, &fixedCut }, buffer);
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         drive_kernels::apply<drive_kernels::ampSaturate> (buffer.getWritePointer (c), buffer.getNumSamples());

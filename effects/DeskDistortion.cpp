@@ -92,9 +92,7 @@ void DeskDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
         }
     }
 
-    lowShelf.process (buffer);
-    midPeak.process (buffer);
-    highShelf.process (buffer);
+    BiquadFilter::processSeries ({ &lowShelf, &midPeak, &highShelf }, buffer);
     levelGain.process (buffer);
 }
 

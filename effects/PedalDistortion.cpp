@@ -108,11 +108,7 @@ void PedalDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         drive_kernels::apply<drive_kernels::pedalClip> (buffer.getWritePointer (c), buffer.getNumSamples());
 
-    highPass.process (buffer);
-    lowPass.process (buffer);
-    lowBand.process (buffer);
-    midBandLow.process (buffer);
-    midBandHigh.process (buffer);
+    BiquadFilter::processSeries ({ &highPass, &lowPass, &lowBand, &midBandLow, &midBandHigh }, buffer);
     levelGain.process (buffer);
 }
 

@@ -600,7 +600,9 @@ TEST (ReverbSection, OfflineRebuildIsTakenUpAtTheNextBlockWhateverTheMessageThre
             p[1] = ch[1].data() + b * blockSize;
             r->process (p, 2, blockSize);
             if (b <= changes[2].block)
+            {
                 EXPECT_EQ (r->getDiffusionIrSize(), expected) << "block " << b;
+            }
             if (pumpBetweenBlocks && b >= 8 && b <= 34)
                 testing_support::pumpMessages (EmberReverb::rebuildPollMs / 4);
         }
