@@ -58,6 +58,9 @@ target_compile_definitions(emberwick_juce_headers INTERFACE
 if(WIN32)
     target_include_directories(emberwick_juce_headers SYSTEM INTERFACE "${EMBERWICK_WINDOWS_DEPS}/include")
     set(EMBERWICK_FFTW3F "${EMBERWICK_WINDOWS_DEPS}/lib/libfftw3f.a")
+    # musl's exp/log/pow/trigonometric functions, ahead of MinGW-w64's x87 ones on every link
+    # line (scripts/build-windows-deps.sh says why).
+    target_link_libraries(emberwick_juce_headers INTERFACE "${EMBERWICK_WINDOWS_DEPS}/lib/libemberwick_libm.a")
 else()
     find_library(EMBERWICK_FFTW3F NAMES libfftw3f.a fftw3f REQUIRED)
 endif()

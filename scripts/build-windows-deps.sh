@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the static libraries the Windows cross-build links (zlib comes from Debian's
-# libz-mingw-w64-dev): libpng, libjpeg-turbo and single-precision FFTW from Debian's own source
+# libz-mingw-w64-dev): libpng, libjpeg-turbo, single-precision FFTW and the exponential,
+# logarithm, power, trigonometric and hyperbolic functions of musl's libm from Debian's own source
 # packages, fetched with a private apt configuration so the machine's apt sources stay as they are.
 # With --bench it also builds Google Benchmark (Debian's "benchmark" source) for the Windows
 # benchmark (scripts/bench-windows.sh).
@@ -11,6 +12,7 @@ work="$(realpath -m "${1:-$root/build/windows-deps}")"
 prefix="$work/prefix"
 stamp="$prefix/.emberwick-deps-2"
 bench_stamp="$prefix/.emberwick-benchmark-1"
+libm_stamp="$prefix/.emberwick-libm-1"
 toolchain="$root/cmake/windows/mingw-w64-x86_64.cmake"
 
 # Fetches and unpacks the named Debian source packages into $work/src.
@@ -41,6 +43,42 @@ if [ "${2:-}" = "--bench" ] && [ ! -f "$bench_stamp" ]; then
         -DCMAKE_CROSSCOMPILING_EMULATOR= >/dev/null
     cmake --build "$work/build-benchmark" --target install >/dev/null
     touch "$bench_stamp"
+fi
+
+# MinGW-w64's own exp, log, pow, sin, cos and sincos (and their float forms, which call them)
+# run on the x87 unit: 7 to 17 times slower than glibc's, and fsincos loses accuracy on large
+# phases. musl's versions are plain SSE2 C; its exp, exp2, log, log2 and pow families are the
+# algorithms and tables glibc uses. The hyperbolic functions, tan and log10 come along so that no
+# result depends on the msvcrt.dll a host happens to load.
+if [ ! -f "$libm_stamp" ]; then
+    fetch_sources musl
+    musl_src="$(find "$work/src" -maxdepth 1 -type d -name 'musl-*' | head -n 1)"
+    libm_build="$work/build-libm"
+    rm -rf "$libm_build" && mkdir -p "$libm_build/include" "$prefix/lib"
+    # What musl's internal headers take from its own libc headers.
+    printf '#pragma once\n#define hidden\n' > "$libm_build/include/features.h"
+    printf '#pragma once\n#define __LITTLE_ENDIAN 1234\n#define __BIG_ENDIAN 4321\n#define __BYTE_ORDER __LITTLE_ENDIAN\n' \
+        > "$libm_build/include/endian.h"
+    libm_sources=(
+        exp exp_data exp2 exp2f exp2f_data expf expm1 expm1f
+        log log_data log2 log2_data log2f log2f_data logf logf_data log10 log10f log1p log1pf
+        pow pow_data powf powf_data
+        sin cos sincos tan sinf cosf sincosf tanf
+        __sin __cos __tan __sindf __cosdf __tandf __rem_pio2 __rem_pio2_large __rem_pio2f
+        sinh sinhf cosh coshf tanh tanhf __expo2 __expo2f
+        __math_oflow __math_oflowf __math_uflow __math_uflowf __math_xflow __math_xflowf
+        __math_invalid __math_invalidf __math_divzero __math_divzerof)
+    # musl's own flags for its maths (C99, no builtins, rounding-mode safe, exact precision).
+    libm_objects=()
+    for f in "${libm_sources[@]}"; do
+        libm_objects+=("$libm_build/$f.o")
+        x86_64-w64-mingw32-gcc-posix -std=c99 -O2 -fno-builtin -frounding-math -fexcess-precision=standard \
+            -D_USE_MATH_DEFINES -include "$libm_build/include/features.h" -I"$libm_build/include" \
+            -I"$musl_src/arch/generic" -I"$musl_src/src/internal" -c "$musl_src/src/math/$f.c" -o "$libm_build/$f.o"
+    done
+    rm -f "$prefix/lib/libemberwick_libm.a"
+    x86_64-w64-mingw32-ar rcs "$prefix/lib/libemberwick_libm.a" "${libm_objects[@]}"
+    touch "$libm_stamp"
 fi
 
 [ -f "$stamp" ] && exit 0
