@@ -245,6 +245,11 @@ std::vector<float> followerInput (int n, unsigned seed)
             x[(size_t) i] = 0.0f;
         else if (pick == 61)
             x[(size_t) i] = 4.0e6f;
+        // Just within the vector route, and above a long window's cap: mean, then square.
+        else if (pick == 73)
+            x[(size_t) i] = -2.05e6f;
+        else if (pick == 83)
+            x[(size_t) i] = 1440.0f;
     }
     return x;
 }
@@ -252,7 +257,7 @@ std::vector<float> followerInput (int n, unsigned seed)
 TEST (VolumeFollower, BlocksMatchTheSampleStepsBitForBit)
 {
     for (const int mode : { (int) VolumeFollower::meanMagnitude, (int) VolumeFollower::rootMeanSquare })
-        for (const float ms : { 1.0f, 5.0f, 0.03f, 2.7f })
+        for (const float ms : { 1.0f, 5.0f, 0.03f, 2.7f, 85.34f, 90.0f }) // the last two: 4096 and 4320 entries
         {
             VolumeFollower single, block;
             for (auto* f : { &single, &block })
