@@ -305,6 +305,20 @@ TEST (ExponentialRateSmoother, BlocksMatchTheSampleSteps)
         for (size_t i = 0; i < x.size(); ++i)
             ASSERT_EQ (out[i], single.process (magnitudes[i], c)) << "channel " << c << ", sample " << i;
     }
+
+    // Both channels in one pass, the second fed the first's input backwards, in place: the
+    // same as the one-channel steps, carrying on from where they left each channel.
+    std::vector<float> first (magnitudes), second (magnitudes.rbegin(), magnitudes.rend());
+    for (size_t start = 0; start < x.size(); start += 77)
+    {
+        const int n = (int) std::min<size_t> (77, x.size() - start);
+        block.processPair (first.data() + start, second.data() + start, first.data() + start, second.data() + start, n);
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        ASSERT_EQ (first[i], single.process (magnitudes[i], 0)) << "pair, channel 0, sample " << i;
+        ASSERT_EQ (second[i], single.process (magnitudes[x.size() - 1 - i], 1)) << "pair, channel 1, sample " << i;
+    }
 }
 
 // The drive stages' gains apply exactly what JUCE's gain processor does: ramps that start,
