@@ -155,8 +155,12 @@ inline __m128 ampClipInvert (__m128 y) noexcept
     const __m128 twoThirds = _mm_set1_ps (2.0f / 3.0f);
     const __m128 four = _mm_set1_ps (4.0f);
 
-    const __m128 upper = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (-3.0f), y), y), _mm_mul_ps (four, y)), third);
-    const __m128 lower = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (3.0f), y), y), _mm_mul_ps (four, y)), third);
+    // (-3y) y is exactly -((3y) y), and adding a negated value is subtracting it: one square
+    // and one 4y serve both shoulders.
+    const __m128 square3 = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (3.0f), y), y);
+    const __m128 fourY = _mm_mul_ps (four, y);
+    const __m128 upper = _mm_sub_ps (_mm_sub_ps (fourY, square3), third);
+    const __m128 lower = _mm_add_ps (_mm_add_ps (square3, fourY), third);
 
     __m128 c = _mm_set1_ps (-1.0f);
     c = select (_mm_cmpgt_ps (y, _mm_sub_ps (_mm_setzero_ps(), twoThirds)), lower, c);
