@@ -197,15 +197,21 @@ inline __m128 deskClip (__m128 g) noexcept
     const __m128 top = _mm_set1_ps (1.9444444f);
 
     const __m128 scaled = _mm_mul_ps (g, slope);
-    const __m128 negative = tanhNonPositive (scaled);
-    const __m128 u = clamp (_mm_sub_ps (g, knee), 0.0f, 2.0f);
-    const __m128 bend = _mm_add_ps (_mm_mul_ps (_mm_add_ps (u, _mm_mul_ps (power18 (u), _mm_set1_ps (-0.055555556f))), slope),
-                                    _mm_set1_ps (1.0f));
+    const __m128 belowKnee = _mm_cmplt_ps (g, knee);
+    const __m128 belowZero = _mm_cmplt_ps (g, _mm_setzero_ps());
 
+    // The bend and the tanh only where a lane takes them (a NaN takes the bend's branch).
     __m128 y = _mm_set1_ps (2.0f);
-    y = select (_mm_cmple_ps (g, top), bend, y);
-    y = select (_mm_cmplt_ps (g, knee), scaled, y);
-    y = select (_mm_cmplt_ps (g, _mm_setzero_ps()), negative, y);
+    if (_mm_movemask_ps (belowKnee) != 15)
+    {
+        const __m128 u = clamp (_mm_sub_ps (g, knee), 0.0f, 2.0f);
+        const __m128 bend = _mm_add_ps (_mm_mul_ps (_mm_add_ps (u, _mm_mul_ps (power18 (u), _mm_set1_ps (-0.055555556f))), slope),
+                                        _mm_set1_ps (1.0f));
+        y = select (_mm_cmple_ps (g, top), bend, y);
+    }
+    y = select (belowKnee, scaled, y);
+    if (_mm_movemask_ps (belowZero) != 0)
+        y = select (belowZero, tanhNonPositive (scaled), y);
     return y;
 }
 
