@@ -211,15 +211,16 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     {
         const int n = std::min (chunk, buffer.getNumSamples() - start);
         float* data[2] {};
+        const auto firstBefore = driveSmoothers[0];
         for (int c = 0; c < numChannels; ++c)
         {
             data[c] = buffer.getWritePointer (c, start);
             auto& smoother = driveSmoothers[(size_t) c];
             float* v = drive[(size_t) c].data();
 
-            // The channels' smoothers are set alike; a second one in the first's state takes
-            // the first's steps and ends where it ends.
-            if (c > 0 && std::memcmp (&smoother, &driveSmoothers[0], sizeof smoother) == 0)
+            // The channels' smoothers are set alike; a second one in the state the first had
+            // before this chunk takes the first's steps and ends where it ends.
+            if (c > 0 && std::memcmp (&smoother, &firstBefore, sizeof smoother) == 0)
             {
                 std::copy_n (drive[0].data(), n, v);
                 smoother = driveSmoothers[0];
