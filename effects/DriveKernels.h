@@ -124,6 +124,12 @@ inline __m128 tanhNonPositive (__m128 y) noexcept
 inline __m128 pedalClip (__m128 x) noexcept
 {
     using namespace detail;
+    // A group driven wholly past the ends (common at high drive) is -1 or 1 without the power.
+    const __m128 atBottom = _mm_cmple_ps (x, _mm_set1_ps (-1.0f));
+    const __m128 atTop = _mm_cmpge_ps (x, _mm_set1_ps (2.0f));
+    if (_mm_movemask_ps (_mm_or_ps (atBottom, atTop)) == 15)
+        return select (atBottom, _mm_set1_ps (-1.0f), _mm_set1_ps (1.0f));
+
     const __m128 slope = _mm_set1_ps (22.0f / 21.0f);
     const __m128 twentyTwo = _mm_set1_ps (22.0f);
 
@@ -137,8 +143,8 @@ inline __m128 pedalClip (__m128 x) noexcept
 
     // The formula's branches, in its order (a NaN takes the last one).
     __m128 y = select (above, positive, negative);
-    y = select (_mm_cmple_ps (x, _mm_set1_ps (-1.0f)), _mm_set1_ps (-1.0f), y);
-    y = select (_mm_cmpge_ps (x, _mm_set1_ps (2.0f)), _mm_set1_ps (2.0f), y);
+    y = select (atBottom, _mm_set1_ps (-1.0f), y);
+    y = select (atTop, _mm_set1_ps (2.0f), y);
 
     const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), y);
     const __m128 limited = _mm_min_ps (_mm_max_ps (y, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
