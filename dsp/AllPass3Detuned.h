@@ -115,10 +115,23 @@ public:
         LfoRun runA (a), runB (b);
         sa[0] = runA.first();
         sb[0] = runB.first();
-        for (int k = 1; k < n; ++k)
+        for (int k = 1; k < n;)
         {
+#if RUDUZAVO_PHASOR_SSE2
+            // Between resyncs both phasors turn in one loop; the phases only step.
+            const int m = std::min ({ n - k, runA.turning.turnsBeforeResync(), runB.turning.turnsBeforeResync() });
+            if (m > 0)
+            {
+                PhasorSine::turnPair (runA.turning, runB.turning, sa + k, sb + k, m);
+                runA.skip (m);
+                runB.skip (m);
+                k += m;
+                continue;
+            }
+#endif
             sa[k] = runA.next();
             sb[k] = runB.next();
+            ++k;
         }
         runA.finish (a);
         runB.finish (b);
@@ -231,13 +244,25 @@ private:
         double advance() noexcept
         {
             const double p = phase;
-            phase = p + inc;
-            if (phase >= period)
-                phase -= period;
+            stepPhase();
             double a = p + offset;
             if (a >= period)
                 a -= period;
             return a;
+        }
+
+        void stepPhase() noexcept
+        {
+            phase = phase + inc;
+            if (phase >= period)
+                phase -= period;
+        }
+
+        // The phase steps of m samples whose angles are not needed.
+        void skip (int m) noexcept
+        {
+            for (int k = 0; k < m; ++k)
+                stepPhase();
         }
 
         void finish (AllPass3Detuned& ap) noexcept
