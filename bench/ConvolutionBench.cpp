@@ -1,7 +1,7 @@
 // The diffusion convolution on its own: a one-second stereo noise response at the given rate and
 // block size (0: sizes that change every block, up to 512), with partitions of up to `top`
-// samples, through the partitioned engine and,
-// for comparison, through JUCE's uniformly partitioned dsp::Convolution. Reports the CPU time per second of audio (% of one core) and the
+// samples, through the partitioned engine and, for comparison, through JUCE's uniformly
+// partitioned dsp::Convolution. Reports the CPU time per second of audio (% of one core) and the
 // 99th percentile of the block time against the block's duration.
 
 #include "PartitionedConvolution.h"
