@@ -278,46 +278,67 @@ void ReverbSpring::runCombs (double* left, double* right, int numSamples) noexce
     }
 }
 
+namespace
+{
+// e^x for each of n values: the combs' feedbacks along a glide.
+void glideGains (const double* exponents, double* gains, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        gains[k] = std::exp (exponents[k]);
+}
+} // namespace
+
 void ReverbSpring::glideCombs (int numSamples) noexcept
 {
-    std::array<int, 6> firstWrite {}, read {};
-    for (size_t j = 0; j < combs.size(); ++j)
+    // The glide's scale before each refresh: the steps while it moves, and the one on which it
+    // settles. After that the combs hold their last read distance and feedback.
+    double scale[most];
+    int steps = 0;
+    while (steps < numSamples && dirty)
     {
-        firstWrite[j] = combs[j].writeIndex;
-        read[j] = combs[j].readIndex;
+        dirty = sizeSmoother.step (sizeScale);
+        scale[steps++] = sizeSmoother.getCurrent();
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    double exponents[most];
+    for (size_t j = 0; j < combs.size(); ++j)
     {
-        if (dirty)
+        auto& c = combs[j];
+        int* const read = glideRead[j].data();
+        double* const fraction = glideFraction[j].data();
+        double* const feedback = glideFeedback[j].data();
+        const int size = c.size;
+        int w = c.writeIndex;
+        if (steps > 0)
         {
-            dirty = sizeSmoother.step (sizeScale);
-            const double s = sizeSmoother.getCurrent();
-            for (size_t j = 0; j < combs.size(); ++j)
+            c.decayMs = decayTimeMs;
+            const double base = baseDelayMs[j], decay = c.decayMs;
+            for (int i = 0; i < steps; ++i)
             {
-                auto& c = combs[j];
-                c.decayMs = decayTimeMs;
-                c.setDelayMs (baseDelayMs[j] * s);
-                c.feedback = c.decayMs > 0.0 ? std::exp (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (c.delayMs / c.decayMs)) : 0.0;
-                read[j] = c.readIndex;
+                const double ms = base * scale[i];
+                read[i] = c.positionFor (ms, w, fraction[i]);
+                exponents[i] = RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (ms / decay);
+                w = w + 1 < size ? w + 1 : 0;
             }
+            if (decay > 0.0)
+                glideGains (exponents, feedback, steps);
+            else
+                std::fill (feedback, feedback + steps, 0.0);
+            c.delayMs = base * scale[steps - 1];
+            c.frac = fraction[steps - 1];
+            c.feedback = feedback[steps - 1];
         }
-        for (size_t j = 0; j < combs.size(); ++j)
+        // Past the last refresh the read position advances with the write position.
+        int r = steps > 0 ? read[steps - 1] : c.readIndex;
+        for (int i = steps; i < numSamples; ++i)
         {
-            auto& c = combs[j];
-            glideRead[j][(size_t) i] = read[j];
-            glideFraction[j][(size_t) i] = c.frac;
-            glideFeedback[j][(size_t) i] = c.feedback;
-            // The comb's next sample: its read and write positions advance by one.
-            read[j] = read[j] + 1 < c.size ? read[j] + 1 : 0;
-            c.stepWrite();
+            if (i > 0)
+                r = r + 1 < size ? r + 1 : 0;
+            read[i] = r;
+            fraction[i] = c.frac;
+            feedback[i] = c.feedback;
         }
-    }
-
-    for (size_t j = 0; j < combs.size(); ++j)
-    {
-        combs[j].writeIndex = firstWrite[j];
-        combs[j].readIndex = glideRead[j][0];
+        c.readIndex = read[0];
     }
 }
 
