@@ -286,6 +286,42 @@ void glideGains (const double* exponents, double* gains, int n) noexcept
     for (int k = 0; k < n; ++k)
         gains[k] = std::exp (exponents[k]);
 }
+// FractionalDelay::positionFor at ms = base * scales[i] for each of n samples, the write
+// position advancing by one per sample from the comb's: read positions and fractions, two
+// samples at a time.
+void glidePositions (const RuduzAvo::ReverbAlgo::FractionalDelay& c, double base, const double* scales, int n, int* read,
+                     double* fraction) noexcept
+{
+    const int size = c.size;
+    int w = c.writeIndex;
+    int i = 0;
+    if (n >= 2)
+    {
+        const __m128d baseV = _mm_set1_pd (base), milli = _mm_set1_pd (0.001), rate = _mm_set1_pd (c.sampleRate),
+                      longest = _mm_set1_pd ((double) std::max (0, size - 1)), zero = _mm_setzero_pd();
+        const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), two = _mm_set1_epi32 (2);
+        const int w1 = w + 1 < size ? w + 1 : 0;
+        __m128i wV = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 (w), _mm_cvtsi32_si128 (w1));
+        for (; i + 2 <= n; i += 2)
+        {
+            __m128d d = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (baseV, _mm_loadu_pd (scales + i)), milli), rate);
+            d = _mm_min_pd (_mm_and_pd (_mm_cmpgt_pd (d, zero), d), longest); // NaN and d <= 0 to 0
+            const __m128i di = _mm_cvttpd_epi32 (d);
+            _mm_storeu_pd (fraction + i, _mm_sub_pd (d, _mm_cvtepi32_pd (di)));
+            __m128i r = _mm_sub_epi32 (wV, di);
+            r = _mm_add_epi32 (r, _mm_and_si128 (_mm_srai_epi32 (r, 31), sizeV));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (read + i), r);
+            wV = _mm_add_epi32 (wV, two);
+            wV = _mm_sub_epi32 (wV, _mm_and_si128 (_mm_cmpgt_epi32 (wV, lastV), sizeV));
+        }
+        w = _mm_cvtsi128_si32 (wV);
+    }
+    for (; i < n; ++i)
+    {
+        read[i] = c.positionFor (base * scales[i], w, fraction[i]);
+        w = w + 1 < size ? w + 1 : 0;
+    }
+}
 } // namespace
 
 void ReverbSpring::glideCombs (int numSamples) noexcept
@@ -308,18 +344,18 @@ void ReverbSpring::glideCombs (int numSamples) noexcept
         double* const fraction = glideFraction[j].data();
         double* const feedback = glideFeedback[j].data();
         const int size = c.size;
-        int w = c.writeIndex;
         if (steps > 0)
         {
             c.decayMs = decayTimeMs;
             const double base = baseDelayMs[j], decay = c.decayMs;
-            for (int i = 0; i < steps; ++i)
-            {
-                const double ms = base * scale[i];
-                read[i] = c.positionFor (ms, w, fraction[i]);
-                exponents[i] = RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (ms / decay);
-                w = w + 1 < size ? w + 1 : 0;
-            }
+            glidePositions (c, base, scale, steps, read, fraction);
+            const __m128d baseV = _mm_set1_pd (base), decayV = _mm_set1_pd (decay),
+                          lnV = _mm_set1_pd (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth);
+            int i = 0;
+            for (; i + 2 <= steps; i += 2)
+                _mm_storeu_pd (exponents + i, _mm_mul_pd (lnV, _mm_div_pd (_mm_mul_pd (baseV, _mm_loadu_pd (scale + i)), decayV)));
+            for (; i < steps; ++i)
+                exponents[i] = RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * ((base * scale[i]) / decay);
             if (decay > 0.0)
                 glideGains (exponents, feedback, steps);
             else
