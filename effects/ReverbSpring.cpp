@@ -1,5 +1,6 @@
 #include "ReverbSpring.h"
 
+#include "FastExp.h"
 #include "ReverbAlgo2/EngineLimits.h"
 #include "SwingingDelay.h"
 
@@ -280,12 +281,6 @@ void ReverbSpring::runCombs (double* left, double* right, int numSamples) noexce
 
 namespace
 {
-// e^x for each of n values: the combs' feedbacks along a glide.
-void glideGains (const double* exponents, double* gains, int n) noexcept
-{
-    for (int k = 0; k < n; ++k)
-        gains[k] = std::exp (exponents[k]);
-}
 // FractionalDelay::positionFor at ms = base * scales[i] for each of n samples, the write
 // position advancing by one per sample from the comb's: read positions and fractions, two
 // samples at a time.
@@ -336,7 +331,7 @@ void ReverbSpring::glideCombs (int numSamples) noexcept
         scale[steps++] = sizeSmoother.getCurrent();
     }
 
-    double exponents[most];
+    using RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth;
     for (size_t j = 0; j < combs.size(); ++j)
     {
         auto& c = combs[j];
@@ -349,17 +344,21 @@ void ReverbSpring::glideCombs (int numSamples) noexcept
             c.decayMs = decayTimeMs;
             const double base = baseDelayMs[j], decay = c.decayMs;
             glidePositions (c, base, scale, steps, read, fraction);
-            const __m128d baseV = _mm_set1_pd (base), decayV = _mm_set1_pd (decay),
-                          lnV = _mm_set1_pd (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth);
-            int i = 0;
-            for (; i + 2 <= steps; i += 2)
-                _mm_storeu_pd (exponents + i, _mm_mul_pd (lnV, _mm_div_pd (_mm_mul_pd (baseV, _mm_loadu_pd (scale + i)), decayV)));
-            for (; i < steps; ++i)
-                exponents[i] = RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * ((base * scale[i]) / decay);
             if (decay > 0.0)
-                glideGains (exponents, feedback, steps);
+            {
+                // The feedbacks by the two-at-a-time exp: lane by lane what fastExp gives.
+                const __m128d baseV = _mm_set1_pd (base), decayV = _mm_set1_pd (decay), lnV = _mm_set1_pd (lnThousandth);
+                int i = 0;
+                for (; i + 2 <= steps; i += 2)
+                    _mm_storeu_pd (feedback + i,
+                                   RuduzAvo::expPair (_mm_mul_pd (lnV, _mm_div_pd (_mm_mul_pd (baseV, _mm_loadu_pd (scale + i)), decayV))));
+                for (; i < steps; ++i)
+                    feedback[i] = RuduzAvo::fastExp (lnThousandth * ((base * scale[i]) / decay));
+            }
             else
+            {
                 std::fill (feedback, feedback + steps, 0.0);
+            }
             c.delayMs = base * scale[steps - 1];
             c.frac = fraction[steps - 1];
             c.feedback = feedback[steps - 1];
