@@ -380,7 +380,7 @@ void ReverbSpring::glideCombs (int numSamples) noexcept
 namespace
 {
 // Sections first .. first + count - 1 of the cascade over n (a multiple of 4) samples in place,
-// four samples at a time: y = a x + x[-4] - a y[-4], the operations of DispersionSection::process.
+// four samples at a time: y = a (x - y[-4]) + x[-4], the operations of DispersionSection::process.
 // inputHistory holds the first section's last four inputs before the sweep (a section's inputs
 // are the outputs of the one before it).
 template <int count>
@@ -404,8 +404,8 @@ void sweep (ReverbSpring::Sections& sections, int first, double* data, int n, co
         in1 = x1;
         for (int k = 0; k < count; ++k)
         {
-            const __m128d y0 = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (a[k], x0), before0), _mm_mul_pd (a[k], old0[k]));
-            const __m128d y1 = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (a[k], x1), before1), _mm_mul_pd (a[k], old1[k]));
+            const __m128d y0 = _mm_add_pd (_mm_mul_pd (a[k], _mm_sub_pd (x0, old0[k])), before0);
+            const __m128d y1 = _mm_add_pd (_mm_mul_pd (a[k], _mm_sub_pd (x1, old1[k])), before1);
             before0 = old0[k];
             before1 = old1[k];
             old0[k] = x0 = y0;

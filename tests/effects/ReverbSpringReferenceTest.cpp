@@ -202,6 +202,44 @@ TEST (ReverbSpringReference, GlideFeedbacksMatchTheLibraryExpToRounding)
     }
 }
 
+// The dispersion cascade against the section's textbook difference equation,
+// y = a x + x[-4] - a y[-4], kept here sample by sample: rounding apart, the same chirp.
+TEST (ReverbSpringReference, DispersionMatchesTheDifferenceEquationToRounding)
+{
+    for (double rate : { 22050.0, 48000.0, 192000.0 })
+    {
+        ReverbSpring::Sections sections;
+        std::vector<std::array<double, 8>> history (sections.size()); // x[-4..-1], y[-4..-1]
+        for (auto& s : sections)
+            s.prepare (rate);
+        std::vector<double> l (8192), r (8192);
+        makeInput (l, r, 11u);
+        double peak = 0.0, worst = 0.0;
+        for (double x : r)
+        {
+            double reference = x;
+            for (size_t k = 0; k < sections.size(); ++k)
+            {
+                auto& h = history[k];
+                const double a = sections[k].coefficient;
+                const double y = a * reference + h[0] - a * h[4];
+                std::rotate (h.begin(), h.begin() + 1, h.begin() + 4);
+                std::rotate (h.begin() + 4, h.begin() + 5, h.end());
+                h[3] = reference;
+                h[7] = y;
+                reference = y;
+            }
+            for (auto& s : sections)
+                x = s.process (x);
+            peak = std::max (peak, std::abs (reference));
+            worst = std::max (worst, std::abs (x - reference));
+        }
+        const double db = 20.0 * std::log10 (std::max (worst, 1e-300) / peak);
+        EXPECT_LT (db, -250.0) << "at " << rate << " Hz";
+        std::printf ("dispersion difference at %g Hz: %.1f dB\n", rate, db);
+    }
+}
+
 // Both sides of the input filters at once against each side's own steps, down into the range
 // where results are flushed to zero (an impulse near the smallest normal double).
 TEST (ReverbSpringReference, InputFiltersOnBothSidesMatchTheirStepsBitForBit)
