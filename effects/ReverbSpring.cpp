@@ -252,8 +252,9 @@ void ReverbSpring::runCombs (double* left, double* right, int numSamples) noexce
         double* out = combOut[j].data();
         if (gliding)
             combs[j].processBlockMoving (in, out, numSamples, glideRead[j].data(), glideFraction[j].data(), glideFeedback[j].data());
-        else
-            combs[j].processBlock (in, out, numSamples);
+        else if (j < 3) // comb j + 3 beside comb j
+            RuduzAvo::ReverbAlgo::CombDampLoHi<1000>::processBlockPair (combs[j], left, out, combs[j + 3], right,
+                                                                        combOut[j + 3].data(), numSamples);
     }
     // Detunes j and j + 3 share their settings, so they usually share their swing; all six
     // step the same phase, each from its own offset.
