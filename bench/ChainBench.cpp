@@ -288,6 +288,7 @@ void benchAlgorithm (benchmark::State& state)
 {
     const int type = (int) state.range (0);
     const double rate = (double) state.range (1);
+    const bool gliding = state.range (2) != 0;
     std::unique_ptr<ReverbApi> algorithm;
     if (type == 0)
         algorithm = std::make_unique<ReverbPlate>();
@@ -309,8 +310,12 @@ void benchAlgorithm (benchmark::State& state)
         x = dist (rng);
 
     size_t pos = 0;
+    int blocks = 0;
     for (auto _ : state)
     {
+        // Gliding: a new size every 32 blocks, so the size never settles.
+        if (gliding && ++blocks % 32 == 0)
+            algorithm->setSize ((blocks / 32) % 2 == 0 ? 25.0f : 75.0f);
         for (int i = 0; i < block; ++i)
         {
             left[(size_t) i] = noise[pos + (size_t) (2 * i)];
@@ -392,8 +397,14 @@ int main (int argc, char** argv)
             benchmark::RegisterBenchmark (("reverb/algorithm/" + std::string (type == 0 ? "plate" : type == 1 ? "hall" : "spring") + "/"
                                            + std::to_string (rate)).c_str(),
                                           benchAlgorithm)
-                ->Args ({ type, rate })
+                ->Args ({ type, rate, 0 })
                 ->Unit (benchmark::kMicrosecond);
+    for (const int type : { 1, 2 })
+        benchmark::RegisterBenchmark (("reverb/algorithm/" + std::string (type == 1 ? "hall" : "spring") + "/48000/gliding").c_str(),
+                                      benchAlgorithm)
+            ->Args ({ type, 48000, 1 })
+            ->Iterations (1000)
+            ->Unit (benchmark::kMicrosecond);
 
     for (const Scene scene : chain_scenes::allScenes)
         for (const int rate : { 44100, 48000, 96000 })

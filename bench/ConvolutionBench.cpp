@@ -1,6 +1,7 @@
 // The diffusion convolution on its own: a one-second stereo noise response at the given rate and
-// block size (0: sizes that change every block, up to 512), through the partitioned engine and,
-// for comparison, through JUCE's uniformly partitioned dsp::Convolution. Reports the CPU time per second of audio (% of one core) and the
+// block size (0: sizes that change every block, up to 512), with partitions of up to `top`
+// samples, through the partitioned engine and, for comparison, through JUCE's uniformly
+// partitioned dsp::Convolution. Reports the CPU time per second of audio (% of one core) and the
 // 99th percentile of the block time against the block's duration.
 
 #include "PartitionedConvolution.h"
@@ -49,7 +50,7 @@ void benchConvolution (benchmark::State& state)
     juce::dsp::Convolution theirs;
     if (engine == partitioned)
     {
-        ours.prepare (2, rate);
+        ours.prepare (2, rate, 64, (int) state.range (3));
         auto r = ours.makeResponse (response.getArrayOfReadPointers(), 2, rate);
         ours.swapResponse (r);
     }
@@ -107,14 +108,19 @@ void benchConvolution (benchmark::State& state)
 void convolutionArguments (benchmark::internal::Benchmark* b)
 {
     for (int engine : { partitioned, juceUniform })
-        for (const auto& [rate, block] : { std::pair { 48000, 64 }, { 48000, 512 }, { 48000, 0 }, { 96000, 64 }, { 96000, 512 } })
-            b->Args ({ engine, rate, block });
+        for (const auto& [rate, block] : { std::pair { 44100, 64 }, { 48000, 64 }, { 48000, 512 }, { 48000, 0 }, { 96000, 64 },
+                                           { 96000, 512 }, { 192000, 64 } })
+            b->Args ({ engine, rate, block, 4096 });
+    // Longer top partitions, for comparison.
+    for (int top : { 8192, 16384, 65536 })
+        for (int rate : { 48000, 96000, 192000 })
+            b->Args ({ partitioned, rate, 64, top });
 }
 } // namespace
 
 BENCHMARK (benchConvolution)
     ->Name ("convolution")
-    ->ArgNames ({ "juce", "rate", "block" })
+    ->ArgNames ({ "juce", "rate", "block", "top" })
     ->Apply (convolutionArguments)
     ->UseManualTime()
     ->Iterations (3)

@@ -27,6 +27,31 @@ inline void storeLanes (__m128d v, double& a, double& b) noexcept
 
 namespace RuduzAvo::ReverbAlgo
 {
+// Positions in a ring of size samples; whole: known not to wrap.
+// The position delay samples behind w.
+template <bool whole>
+inline int ringBehind (int w, int delay, int size) noexcept
+{
+    const int r = w - delay;
+    return whole || r >= 0 ? r : r + size;
+}
+
+// The position before r.
+template <bool whole>
+inline int ringBefore (int r, int size) noexcept
+{
+    return whole ? r - 1 : (r > 0 ? r : size) - 1;
+}
+
+// The position after p; a whole span wraps its end with ringWrap().
+template <bool whole>
+inline int ringNext (int p, int size) noexcept
+{
+    return whole ? p + 1 : (p + 1 < size ? p + 1 : 0);
+}
+
+inline int ringWrap (int p, int size) noexcept { return p < size ? p : 0; }
+
 // All-pass (g + z^-D) / (1 + g z^-D) whose delay swings by +-depthMs/2 around centreMs.
 template <int N>
 class AllPass3Detuned : public FractionalDelay
@@ -90,10 +115,23 @@ public:
         LfoRun runA (a), runB (b);
         sa[0] = runA.first();
         sb[0] = runB.first();
-        for (int k = 1; k < n; ++k)
+        for (int k = 1; k < n;)
         {
+#if RUDUZAVO_PHASOR_SSE2
+            // Between resyncs both phasors turn in one loop; the phases only step.
+            const int m = std::min ({ n - k, runA.turning.turnsBeforeResync(), runB.turning.turnsBeforeResync() });
+            if (m > 0)
+            {
+                PhasorSine::turnPair (runA.turning, runB.turning, sa + k, sb + k, m);
+                runA.skip (m);
+                runB.skip (m);
+                k += m;
+                continue;
+            }
+#endif
             sa[k] = runA.next();
             sb[k] = runB.next();
+            ++k;
         }
         runA.finish (a);
         runB.finish (b);
@@ -206,13 +244,25 @@ private:
         double advance() noexcept
         {
             const double p = phase;
-            phase = p + inc;
-            if (phase >= period)
-                phase -= period;
+            stepPhase();
             double a = p + offset;
             if (a >= period)
                 a -= period;
             return a;
+        }
+
+        void stepPhase() noexcept
+        {
+            phase = phase + inc;
+            if (phase >= period)
+                phase -= period;
+        }
+
+        // The phase steps of m samples whose angles are not needed.
+        void skip (int m) noexcept
+        {
+            for (int k = 0; k < m; ++k)
+                stepPhase();
         }
 
         void finish (AllPass3Detuned& ap) noexcept
@@ -258,8 +308,7 @@ private:
         __m128d delay = _mm_setr_pd (a.delayMs, b.delayMs);
         __m128d f = _mm_setr_pd (a.frac, b.frac);
 
-        // Samples from..to; where neither ring wraps in between (aWhole), the read positions
-        // need no wrapping and the write positions no test.
+        // Samples from..to, whole where no position wraps in between.
         const auto span = [&] (int from, int to, auto aWhole) {
             constexpr bool whole = decltype (aWhole)::value;
             for (int k = from; k < to; ++k)
@@ -270,17 +319,10 @@ private:
                 const __m128d d = _mm_mul_pd (_mm_mul_pd (delay, milli), rate);
                 const __m128i di = _mm_cvttpd_epi32 (d);
                 f = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
-                ra = wa - _mm_cvtsi128_si32 (di);
-                rb = wb - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1));
-                if (! whole)
-                {
-                    if (ra < 0)
-                        ra += sizeA;
-                    if (rb < 0)
-                        rb += sizeB;
-                }
-                const int olderA = whole ? ra - 1 : (ra > 0 ? ra : sizeA) - 1;
-                const int olderB = whole ? rb - 1 : (rb > 0 ? rb : sizeB) - 1;
+                ra = ringBehind<whole> (wa, _mm_cvtsi128_si32 (di), sizeA);
+                rb = ringBehind<whole> (wb, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1)), sizeB);
+                const int olderA = ringBefore<whole> (ra, sizeA);
+                const int olderB = ringBefore<whole> (rb, sizeB);
 
                 const __m128d s0 = _mm_setr_pd (bufA[ra], bufB[rb]);
                 const __m128d s1 = _mm_setr_pd (bufA[olderA], bufB[olderB]);
@@ -289,21 +331,13 @@ private:
                 storeLanes (v, bufA[wa], bufB[wb]);
                 const __m128d out = _mm_add_pd (_mm_mul_pd (g, v), dl);
                 storeLanes (out, xa[k], xb[k]);
-                if (whole)
-                {
-                    ++wa;
-                    ++wb;
-                }
-                else
-                {
-                    wa = wa + 1 < sizeA ? wa + 1 : 0;
-                    wb = wb + 1 < sizeB ? wb + 1 : 0;
-                }
+                wa = ringNext<whole> (wa, sizeA);
+                wb = ringNext<whole> (wb, sizeB);
             }
             if (whole)
             {
-                wa = wa < sizeA ? wa : 0;
-                wb = wb < sizeB ? wb : 0;
+                wa = ringWrap (wa, sizeA);
+                wb = ringWrap (wb, sizeB);
             }
         };
 

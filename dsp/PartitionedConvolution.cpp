@@ -37,12 +37,24 @@ std::size_t strideFor (int bins)
     return ((std::size_t) bins + 15u) & ~(std::size_t) 15u;
 }
 
-void deinterleave (const float* __restrict in, float* __restrict re, float* __restrict im, int bins, float scale) noexcept
+// Spectra are stored in blocks of 16 bins, the 16 real parts followed by the 16 imaginary ones;
+// the blocks of one bin range for every partition (or input slot) lie next to each other, so a
+// multiply reads two sequential streams instead of four per partition.
+constexpr int blockBins = 16;
+constexpr std::size_t blockFloats = 2 * blockBins;
+
+// Writes FFTW's interleaved half spectrum into blocks `blockStride` floats apart.
+void deinterleaveBlocks (const float* __restrict in, float* __restrict out, int bins, std::size_t blockStride, float scale) noexcept
 {
-    for (int k = 0; k < bins; ++k)
+    for (int k0 = 0; k0 < bins; k0 += blockBins, out += blockStride)
     {
-        re[k] = in[2 * k] * scale;
-        im[k] = in[2 * k + 1] * scale;
+        const int n = std::min (blockBins, bins - k0);
+        const float* c = in + 2 * k0;
+        for (int j = 0; j < n; ++j)
+        {
+            out[j] = c[2 * j] * scale;
+            out[blockBins + j] = c[2 * j + 1] * scale;
+        }
     }
 }
 
@@ -55,36 +67,43 @@ void interleave (const float* __restrict re, const float* __restrict im, float* 
     }
 }
 
-// y = sum over p of x_p h_p for the bins [0, n), n a multiple of 16: the partitions added in
-// order p = 0, 1, ..., each complex product rounded as (re re - im im, re im + im re), as a
-// multiply followed by multiply-adds over the whole span would, but with the sums of 16 bins held
-// in registers across the partitions instead of loaded and stored for each one.
-void sumProducts (float* __restrict yr, float* __restrict yi, const float* const* xr, const float* const* hr,
-                  std::size_t stride, int partitions, int n) noexcept
+// Adds x_p h_p for `count` partitions of one block, x_p and h_p each `blockFloats` after the
+// previous one, to the sums (which it starts when `first`).
+inline void addProducts (__m128* sr, __m128* si, const float* a, const float* g, int count, bool first) noexcept
 {
-    for (int k = 0; k < n; k += 16)
+    for (int p = 0; p < count; ++p, a += blockFloats, g += blockFloats)
     {
-        __m128 sr[4], si[4];
-        for (int p = 0; p < partitions; ++p)
-        {
-            const float* a = xr[p] + k;
-            const float* ai = a + stride;
-            const float* g = hr[p] + k;
-            const float* gi = g + stride;
-            for (int v = 0; v < 4; ++v)
-            {
-                const __m128 x = _mm_load_ps (a + 4 * v), xi = _mm_load_ps (ai + 4 * v);
-                const __m128 h = _mm_load_ps (g + 4 * v), hi = _mm_load_ps (gi + 4 * v);
-                const __m128 re = _mm_sub_ps (_mm_mul_ps (x, h), _mm_mul_ps (xi, hi));
-                const __m128 im = _mm_add_ps (_mm_mul_ps (x, hi), _mm_mul_ps (xi, h));
-                sr[v] = p == 0 ? re : _mm_add_ps (sr[v], re);
-                si[v] = p == 0 ? im : _mm_add_ps (si[v], im);
-            }
-        }
         for (int v = 0; v < 4; ++v)
         {
-            _mm_store_ps (yr + k + 4 * v, sr[v]);
-            _mm_store_ps (yi + k + 4 * v, si[v]);
+            const __m128 xr = _mm_load_ps (a + 4 * v), xi = _mm_load_ps (a + blockBins + 4 * v);
+            const __m128 hr = _mm_load_ps (g + 4 * v), hi = _mm_load_ps (g + blockBins + 4 * v);
+            const __m128 re = _mm_sub_ps (_mm_mul_ps (xr, hr), _mm_mul_ps (xi, hi));
+            const __m128 im = _mm_add_ps (_mm_mul_ps (xr, hi), _mm_mul_ps (xi, hr));
+            sr[v] = first && p == 0 ? re : _mm_add_ps (sr[v], re);
+            si[v] = first && p == 0 ? im : _mm_add_ps (si[v], im);
+        }
+    }
+}
+
+// y = sum over p of x_p h_p for the blocks [firstBlock, endBlock): the partitions added in order
+// p = 0, 1, ..., each complex product rounded as (re re - im im, re im + im re), with the sums of
+// a block held in registers across the partitions. Block b of x_p is slot (q0 + p) mod slots of
+// x's row b; block b of h_p is entry p of h's row b (rows of `partitions` blocks).
+void sumProducts (float* __restrict yr, float* __restrict yi, const float* x, int slots, int q0, const float* h,
+                  int partitions, int count, int firstBlock, int endBlock) noexcept
+{
+    const int before = std::min (count, slots - q0); // slots q0, q0 + 1, ... before the ring wraps
+    for (int b = firstBlock; b < endBlock; ++b)
+    {
+        const float* xRow = x + (std::size_t) b * (std::size_t) slots * blockFloats;
+        const float* g = h + (std::size_t) b * (std::size_t) partitions * blockFloats;
+        __m128 sr[4] {}, si[4] {};
+        addProducts (sr, si, xRow + (std::size_t) q0 * blockFloats, g, before, true);
+        addProducts (sr, si, xRow, g + (std::size_t) before * blockFloats, count - before, false);
+        for (int v = 0; v < 4; ++v)
+        {
+            _mm_store_ps (yr + b * blockBins + 4 * v, sr[v]);
+            _mm_store_ps (yi + b * blockBins + 4 * v, si[v]);
         }
     }
 }
@@ -253,8 +272,6 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
         level.inputSpectra = AlignedFloats (ch * (std::size_t) (level.numPartitions + 1) * 2u * level.stride);
         level.accumulator = AlignedFloats (ch * 2u * level.stride);
         level.outputs = AlignedFloats (ch * 2u * (std::size_t) level.size);
-        level.productInputs.assign ((std::size_t) level.numPartitions, nullptr);
-        level.productResponses.assign ((std::size_t) level.numPartitions, nullptr);
         buildSchedule (level, (int) i - 1);
     }
 
@@ -363,9 +380,10 @@ std::unique_ptr<PartitionedConvolution::Response> PartitionedConvolution::makeRe
                 std::fill (time.get() + count, time.get() + n, 0.0f);
                 fftwf_execute_dft_r2c (static_cast<fftwf_plan> (level.forwardPlan), time.get(),
                                        reinterpret_cast<fftwf_complex*> (spectrum.get()));
-                float* re = r->spectra.get() + r->offsets[li] + (ch * (std::size_t) partitions + (std::size_t) p) * 2u * level.stride;
+                float* h = r->spectra.get() + r->offsets[li] + ch * (std::size_t) partitions * 2u * level.stride
+                           + (std::size_t) p * blockFloats;
                 // The inverse transform is unscaled: fold 1 / n into the response.
-                deinterleave (spectrum.get(), re, re + level.stride, level.size + 1, 1.0f / (float) n);
+                deinterleaveBlocks (spectrum.get(), h, level.size + 1, (std::size_t) partitions * blockFloats, 1.0f / (float) n);
             }
         }
     }
@@ -386,11 +404,16 @@ bool PartitionedConvolution::swapResponse (std::unique_ptr<Response>& response) 
 }
 
 //==============================================================================
-float* PartitionedConvolution::inputSlot (Level& level, int channel, std::int64_t segment) const noexcept
+float* PartitionedConvolution::inputSpectraOf (Level& level, int channel) const noexcept
 {
-    const auto slots = (std::int64_t) level.numPartitions + 1;
-    const auto slot = (std::size_t) (segment % slots);
-    return level.inputSpectra.get() + ((std::size_t) channel * (std::size_t) slots + slot) * 2u * level.stride;
+    return level.inputSpectra.get() + (std::size_t) channel * (std::size_t) (level.numPartitions + 1) * 2u * level.stride;
+}
+
+int PartitionedConvolution::slotOf (const Level& level, std::int64_t segment) noexcept
+{
+    // Descending, so the segments s, s - 1, s - 2, ... of a multiply lie at ascending slots.
+    const int slots = level.numPartitions + 1;
+    return slots - 1 - (int) (segment % slots);
 }
 
 float* PartitionedConvolution::outputOf (Level& level, int channel, int half) const noexcept
@@ -438,8 +461,9 @@ void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit)
                     copied += count;
                 }
                 fftwf_execute_dft_r2c (static_cast<fftwf_plan> (level.forwardPlan), window, complexData);
-                float* xr = inputSlot (level, ch, segment);
-                deinterleave (complexScratch.get(), xr, xr + stride, m + 1, 1.0f);
+                const int slots = level.numPartitions + 1;
+                deinterleaveBlocks (complexScratch.get(), inputSpectraOf (level, ch) + (std::size_t) slotOf (level, segment) * blockFloats,
+                                    m + 1, (std::size_t) slots * blockFloats, 1.0f);
                 break;
             }
             case Unit::multiply:
@@ -454,14 +478,11 @@ void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit)
                 }
                 const int rc = std::min (ch, r->numChannels - 1);
                 const float* h = r->spectra.get() + r->offsets[levelIndex] + (std::size_t) rc * (std::size_t) filled * 2u * stride;
-                for (int p = 0; p < count; ++p)
-                {
-                    level.productInputs[(std::size_t) p] = inputSlot (level, ch, segment - p) + u.begin;
-                    level.productResponses[(std::size_t) p] = h + (std::size_t) p * 2u * stride + u.begin;
-                }
                 // The span is rounded up into the arrays' zero padding (stride is a multiple of 16).
-                const int n = (u.end - u.begin + 15) & ~15;
-                sumProducts (yr + u.begin, yi + u.begin, level.productInputs.data(), level.productResponses.data(), stride, count, n);
+                const int firstBlock = u.begin / blockBins;
+                const int endBlock = firstBlock + (u.end - u.begin + blockBins - 1) / blockBins;
+                sumProducts (yr, yi, inputSpectraOf (level, ch), level.numPartitions + 1, slotOf (level, segment), h, filled, count,
+                             firstBlock, endBlock);
                 break;
             }
             case Unit::inverse:

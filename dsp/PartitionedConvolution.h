@@ -15,8 +15,9 @@ namespace RuduzAvo
 // `maxPartitionSize` (fewer levels, hence fewer transforms per sample, for a few more
 // multiply-adds than doubling). The first level is computed every head-size samples; every longer level
 // has one partition period of slack, and its transforms and multiply-adds are spread over the
-// head periods of that slack, so no call pays for a whole long partition. Spectra are split
-// real/imaginary arrays over the half spectrum.
+// head periods of that slack, so no call pays for a whole long partition. Spectra are kept in
+// blocks of 16 bins (real parts, then imaginary ones), the blocks of all partitions of one bin
+// range side by side, so the multiply-adds walk memory sequentially.
 //
 // Responses are made on any thread (`makeResponse` allocates) and swapped in on the audio
 // thread (`swapResponse`, no allocation, constant time). The head uses a swapped-in response from
@@ -64,7 +65,7 @@ public:
         std::vector<float> head;           // numChannels x headSize taps
         std::vector<int> partitions;       // per level: partitions this response fills
         std::vector<std::size_t> offsets;  // per level: start of its spectra in `spectra`
-        AlignedFloats spectra;             // per level, channel, partition: real then imaginary
+        AlignedFloats spectra;             // per level, channel, 16-bin block, partition: real then imaginary
     };
 
     PartitionedConvolution();
@@ -134,11 +135,9 @@ private:
         std::size_t stride = 0;  // floats per real or imaginary half spectrum
         std::vector<Unit> units;
         std::vector<int> phaseStart; // units of phase p: [phaseStart[p], phaseStart[p + 1])
-        AlignedFloats inputSpectra;  // channel x (numPartitions + 1) slots x (real, imaginary)
+        AlignedFloats inputSpectra;  // channel x 16-bin block x (numPartitions + 1) slots x (real, imaginary)
         AlignedFloats accumulator;   // channel x (real, imaginary)
         AlignedFloats outputs;       // channel x 2 halves of size M: ready and being computed
-        std::vector<const float*> productInputs;    // per partition, for a multiply unit
-        std::vector<const float*> productResponses;
         int readyHalf = 0;
         bool readyValid = false;
         std::int64_t jobSegment = -1;        // segment whose output is being computed
@@ -149,7 +148,8 @@ private:
     void buildSchedule (Level& level, int stagger) const;
     void tick() noexcept;
     void runUnits (Level& level, int firstUnit, int endUnit) noexcept;
-    float* inputSlot (Level& level, int channel, std::int64_t segment) const noexcept;
+    float* inputSpectraOf (Level& level, int channel) const noexcept;
+    static int slotOf (const Level& level, std::int64_t segment) noexcept;
     float* outputOf (Level& level, int channel, int half) const noexcept;
 
     bool prepared = false;

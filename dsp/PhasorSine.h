@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define RUDUZAVO_PHASOR_SSE2 1
+#else
+#define RUDUZAVO_PHASOR_SSE2 0
+#endif
+
 namespace RuduzAvo::ReverbAlgo
 {
 // The sine of an LFO phase that advances by a fixed step every sample, by turning a unit
@@ -50,6 +57,33 @@ public:
     }
 
     void endRun (double nextPhase) noexcept { expectedPhase = nextPhase; }
+
+    // How many following() calls from here only turn the phasor (no resync falls among them).
+    int turnsBeforeResync() const noexcept { return countdown - 1; }
+
+#if RUDUZAVO_PHASOR_SSE2
+    // following() on two phasors n times, side by side in SSE2 lanes (lane by lane the same
+    // arithmetic), for n up to both turnsBeforeResync(): the sines into sa and sb.
+    static void turnPair (PhasorSine& a, PhasorSine& b, double* sa, double* sb, int n) noexcept
+    {
+        __m128d sine = _mm_setr_pd (a.s, b.s), cosine = _mm_setr_pd (a.c, b.c);
+        const __m128d stepC = _mm_setr_pd (a.stepCos, b.stepCos), stepS = _mm_setr_pd (a.stepSin, b.stepSin);
+        for (int k = 0; k < n; ++k)
+        {
+            _mm_storel_pd (sa + k, sine);
+            _mm_storeh_pd (sb + k, sine);
+            const __m128d turnedSin = _mm_add_pd (_mm_mul_pd (sine, stepC), _mm_mul_pd (cosine, stepS));
+            cosine = _mm_sub_pd (_mm_mul_pd (cosine, stepC), _mm_mul_pd (sine, stepS));
+            sine = turnedSin;
+        }
+        _mm_storel_pd (&a.s, sine);
+        _mm_storeh_pd (&b.s, sine);
+        _mm_storel_pd (&a.c, cosine);
+        _mm_storeh_pd (&b.c, cosine);
+        a.countdown -= n;
+        b.countdown -= n;
+    }
+#endif
 
     // True when both would turn out the same values from here on.
     bool sameStateAs (const PhasorSine& o) const noexcept

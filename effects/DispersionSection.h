@@ -23,7 +23,7 @@ struct DispersionSection
 
     double process (double x) noexcept
     {
-        const double y = coefficient * x + inputs[0] - coefficient * outputs[0];
+        const double y = coefficient * (x - outputs[0]) + inputs[0];
         inputs = { inputs[1], inputs[2], inputs[3], x };
         outputs = { outputs[1], outputs[2], outputs[3], y };
         return y;

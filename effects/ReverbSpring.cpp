@@ -1,5 +1,6 @@
 #include "ReverbSpring.h"
 
+#include "FastExp.h"
 #include "ReverbAlgo2/EngineLimits.h"
 #include "SwingingDelay.h"
 
@@ -251,8 +252,9 @@ void ReverbSpring::runCombs (double* left, double* right, int numSamples) noexce
         double* out = combOut[j].data();
         if (gliding)
             combs[j].processBlockMoving (in, out, numSamples, glideRead[j].data(), glideFraction[j].data(), glideFeedback[j].data());
-        else
-            combs[j].processBlock (in, out, numSamples);
+        else if (j < 3) // comb j + 3 beside comb j
+            RuduzAvo::ReverbAlgo::CombDampLoHi<1000>::processBlockPair (combs[j], left, out, combs[j + 3], right,
+                                                                        combOut[j + 3].data(), numSamples);
     }
     // Detunes j and j + 3 share their settings, so they usually share their swing; all six
     // step the same phase, each from its own offset.
@@ -278,53 +280,108 @@ void ReverbSpring::runCombs (double* left, double* right, int numSamples) noexce
     }
 }
 
+namespace
+{
+// FractionalDelay::positionFor at ms = base * scales[i] for each of n samples, the write
+// position advancing by one per sample from the comb's: read positions and fractions, two
+// samples at a time.
+void glidePositions (const RuduzAvo::ReverbAlgo::FractionalDelay& c, double base, const double* scales, int n, int* read,
+                     double* fraction) noexcept
+{
+    const int size = c.size;
+    int w = c.writeIndex;
+    int i = 0;
+    if (n >= 2)
+    {
+        const __m128d baseV = _mm_set1_pd (base), milli = _mm_set1_pd (0.001), rate = _mm_set1_pd (c.sampleRate),
+                      longest = _mm_set1_pd ((double) std::max (0, size - 1)), zero = _mm_setzero_pd();
+        const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), two = _mm_set1_epi32 (2);
+        const int w1 = w + 1 < size ? w + 1 : 0;
+        __m128i wV = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 (w), _mm_cvtsi32_si128 (w1));
+        for (; i + 2 <= n; i += 2)
+        {
+            __m128d d = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (baseV, _mm_loadu_pd (scales + i)), milli), rate);
+            d = _mm_min_pd (_mm_and_pd (_mm_cmpgt_pd (d, zero), d), longest); // NaN and d <= 0 to 0
+            const __m128i di = _mm_cvttpd_epi32 (d);
+            _mm_storeu_pd (fraction + i, _mm_sub_pd (d, _mm_cvtepi32_pd (di)));
+            __m128i r = _mm_sub_epi32 (wV, di);
+            r = _mm_add_epi32 (r, _mm_and_si128 (_mm_srai_epi32 (r, 31), sizeV));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (read + i), r);
+            wV = _mm_add_epi32 (wV, two);
+            wV = _mm_sub_epi32 (wV, _mm_and_si128 (_mm_cmpgt_epi32 (wV, lastV), sizeV));
+        }
+        w = _mm_cvtsi128_si32 (wV);
+    }
+    for (; i < n; ++i)
+    {
+        read[i] = c.positionFor (base * scales[i], w, fraction[i]);
+        w = w + 1 < size ? w + 1 : 0;
+    }
+}
+} // namespace
+
 void ReverbSpring::glideCombs (int numSamples) noexcept
 {
-    std::array<int, 6> firstWrite {}, read {};
-    for (size_t j = 0; j < combs.size(); ++j)
+    // The glide's scale before each refresh: the steps while it moves, and the one on which it
+    // settles. After that the combs hold their last read distance and feedback.
+    double scale[most];
+    int steps = 0;
+    while (steps < numSamples && dirty)
     {
-        firstWrite[j] = combs[j].writeIndex;
-        read[j] = combs[j].readIndex;
+        dirty = sizeSmoother.step (sizeScale);
+        scale[steps++] = sizeSmoother.getCurrent();
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    using RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth;
+    for (size_t j = 0; j < combs.size(); ++j)
     {
-        if (dirty)
+        auto& c = combs[j];
+        int* const read = glideRead[j].data();
+        double* const fraction = glideFraction[j].data();
+        double* const feedback = glideFeedback[j].data();
+        const int size = c.size;
+        if (steps > 0)
         {
-            dirty = sizeSmoother.step (sizeScale);
-            const double s = sizeSmoother.getCurrent();
-            for (size_t j = 0; j < combs.size(); ++j)
+            c.decayMs = decayTimeMs;
+            const double base = baseDelayMs[j], decay = c.decayMs;
+            glidePositions (c, base, scale, steps, read, fraction);
+            if (decay > 0.0)
             {
-                auto& c = combs[j];
-                c.decayMs = decayTimeMs;
-                c.setDelayMs (baseDelayMs[j] * s);
-                c.feedback = c.decayMs > 0.0 ? std::exp (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (c.delayMs / c.decayMs)) : 0.0;
-                read[j] = c.readIndex;
+                // The feedbacks by the two-at-a-time exp: lane by lane what fastExp gives.
+                const __m128d baseV = _mm_set1_pd (base), decayV = _mm_set1_pd (decay), lnV = _mm_set1_pd (lnThousandth);
+                int i = 0;
+                for (; i + 2 <= steps; i += 2)
+                    _mm_storeu_pd (feedback + i,
+                                   RuduzAvo::expPair (_mm_mul_pd (lnV, _mm_div_pd (_mm_mul_pd (baseV, _mm_loadu_pd (scale + i)), decayV))));
+                for (; i < steps; ++i)
+                    feedback[i] = RuduzAvo::fastExp (lnThousandth * ((base * scale[i]) / decay));
             }
+            else
+            {
+                std::fill (feedback, feedback + steps, 0.0);
+            }
+            c.delayMs = base * scale[steps - 1];
+            c.frac = fraction[steps - 1];
+            c.feedback = feedback[steps - 1];
         }
-        for (size_t j = 0; j < combs.size(); ++j)
+        // Past the last refresh the read position advances with the write position.
+        int r = steps > 0 ? read[steps - 1] : c.readIndex;
+        for (int i = steps; i < numSamples; ++i)
         {
-            auto& c = combs[j];
-            glideRead[j][(size_t) i] = read[j];
-            glideFraction[j][(size_t) i] = c.frac;
-            glideFeedback[j][(size_t) i] = c.feedback;
-            // The comb's next sample: its read and write positions advance by one.
-            read[j] = read[j] + 1 < c.size ? read[j] + 1 : 0;
-            c.stepWrite();
+            if (i > 0)
+                r = r + 1 < size ? r + 1 : 0;
+            read[i] = r;
+            fraction[i] = c.frac;
+            feedback[i] = c.feedback;
         }
-    }
-
-    for (size_t j = 0; j < combs.size(); ++j)
-    {
-        combs[j].writeIndex = firstWrite[j];
-        combs[j].readIndex = glideRead[j][0];
+        c.readIndex = read[0];
     }
 }
 
 namespace
 {
 // Sections first .. first + count - 1 of the cascade over n (a multiple of 4) samples in place,
-// four samples at a time: y = a x + x[-4] - a y[-4], the operations of DispersionSection::process.
+// four samples at a time: y = a (x - y[-4]) + x[-4], the operations of DispersionSection::process.
 // inputHistory holds the first section's last four inputs before the sweep (a section's inputs
 // are the outputs of the one before it).
 template <int count>
@@ -348,8 +405,8 @@ void sweep (ReverbSpring::Sections& sections, int first, double* data, int n, co
         in1 = x1;
         for (int k = 0; k < count; ++k)
         {
-            const __m128d y0 = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (a[k], x0), before0), _mm_mul_pd (a[k], old0[k]));
-            const __m128d y1 = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (a[k], x1), before1), _mm_mul_pd (a[k], old1[k]));
+            const __m128d y0 = _mm_add_pd (_mm_mul_pd (a[k], _mm_sub_pd (x0, old0[k])), before0);
+            const __m128d y1 = _mm_add_pd (_mm_mul_pd (a[k], _mm_sub_pd (x1, old1[k])), before1);
             before0 = old0[k];
             before1 = old1[k];
             old0[k] = x0 = y0;

@@ -1,6 +1,7 @@
 #include "ReverbAPL.h"
 
 #include "EngineLimits.h"
+#include "../FastExp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,12 @@ double ReverbAPL::loopGainFor (double lengthSeconds, double sizeFraction)
     if (lengthMs == 0.0)
         return 0.0;
     // 0.001^(25^f x 40 / length) by exp, the same to rounding: it runs every sample of a glide.
-    return std::exp (EngineLimits::lnThousandth * (std::exp (EngineLimits::lnTwentyFive * sizeFraction) * 0.2 * 200.0 / lengthMs));
+    return fastExp (EngineLimits::lnThousandth * (fastExp (EngineLimits::lnTwentyFive * sizeFraction) * 0.2 * 200.0 / lengthMs));
+}
+
+double ReverbAPL::scaleFor (double percent)
+{
+    return 0.2 * fastExp (EngineLimits::lnTwentyFive * (percent / 100.0));
 }
 
 bool ReverbAPL::stepGlides (double& scale)
@@ -47,12 +53,92 @@ bool ReverbAPL::stepGlides (double& scale)
 
     const bool sizeMoved = sizePercentSmoother.step (roomSize);
     if (sizeMoved)
-        scale = EngineLimits::sizeScale (sizePercentSmoother.getCurrent());
+        scale = scaleFor (sizePercentSmoother.getCurrent());
 
     glidesSettled = ! gainMoved && ! sizeMoved;
     settledRoomSize = roomSize;
     settledLength = length;
     return sizeMoved;
+}
+
+bool ReverbAPL::stepGlidesOverRun (int n, double& lowest, double& highest) noexcept
+{
+    // The steps as in stepGlides(), noting what each moved.
+    int gains = 0, scales = 0;
+    bool gainMoved = false, sizeMoved = false;
+    for (int k = 0; k < n; ++k)
+    {
+        const double fraction = roomSize / 100.0;
+        gainMoved = true;
+        if (sizeFractionSmoother.step (fraction))
+        {
+            gainLength[(size_t) gains] = length;
+            gainFraction[(size_t) gains] = sizeFractionSmoother.getCurrent();
+        }
+        else if (lengthSmoother.step (length))
+        {
+            gainLength[(size_t) gains] = lengthSmoother.getCurrent();
+            gainFraction[(size_t) gains] = fraction;
+        }
+        else
+            gainMoved = false;
+        if (gainMoved)
+            gainAt[(size_t) gains++] = k;
+
+        sizeMoved = sizePercentSmoother.step (roomSize);
+        runMoved[(size_t) k] = sizeMoved;
+        if (sizeMoved)
+        {
+            scalePercent[(size_t) scales] = sizePercentSmoother.getCurrent();
+            scaleAt[(size_t) scales++] = k;
+        }
+    }
+    glidesSettled = ! gainMoved && ! sizeMoved;
+    settledRoomSize = roomSize;
+    settledLength = length;
+
+    // The exps, lane by lane the arithmetic of loopGainFor() and scaleFor(); a new gain holds
+    // until the next.
+    double newGains[maxRun];
+    int i = 0;
+#if RUDUZAVO_FAST_EXP_SSE2
+    for (; i + 1 < gains; i += 2)
+    {
+        const __m128d lengthMs = _mm_mul_pd (_mm_loadu_pd (gainLength.data() + i), _mm_set1_pd (1000.0));
+        const __m128d grow = expPair (_mm_mul_pd (_mm_set1_pd (EngineLimits::lnTwentyFive), _mm_loadu_pd (gainFraction.data() + i)));
+        const __m128d share = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (grow, _mm_set1_pd (0.2)), _mm_set1_pd (200.0)), lengthMs);
+        const __m128d gain = expPair (_mm_mul_pd (_mm_set1_pd (EngineLimits::lnThousandth), share));
+        _mm_storeu_pd (newGains + i, _mm_andnot_pd (_mm_cmpeq_pd (lengthMs, _mm_setzero_pd()), gain));
+    }
+#endif
+    for (; i < gains; ++i)
+        newGains[i] = loopGainFor (gainLength[(size_t) i], gainFraction[(size_t) i]);
+    for (int k = 0, next = 0; k < n; ++k)
+    {
+        if (next < gains && gainAt[(size_t) next] == k)
+            loopGain = newGains[next++];
+        runGain[(size_t) k] = loopGain;
+    }
+
+    i = 0;
+#if RUDUZAVO_FAST_EXP_SSE2
+    for (; i + 1 < scales; i += 2)
+    {
+        const __m128d percent = _mm_loadu_pd (scalePercent.data() + i);
+        const __m128d h = _mm_mul_pd (_mm_set1_pd (0.2), expPair (_mm_mul_pd (_mm_set1_pd (EngineLimits::lnTwentyFive), _mm_div_pd (percent, _mm_set1_pd (100.0)))));
+        runScale[(size_t) scaleAt[(size_t) i]] = _mm_cvtsd_f64 (h);
+        runScale[(size_t) scaleAt[(size_t) i + 1]] = _mm_cvtsd_f64 (_mm_unpackhi_pd (h, h));
+    }
+#endif
+    for (; i < scales; ++i)
+        runScale[(size_t) scaleAt[(size_t) i]] = scaleFor (scalePercent[(size_t) i]);
+    for (int j = 0; j < scales; ++j)
+    {
+        const double h = runScale[(size_t) scaleAt[(size_t) j]];
+        lowest = j > 0 ? std::min (lowest, h) : h;
+        highest = j > 0 ? std::max (highest, h) : h;
+    }
+    return scales > 0;
 }
 
 bool ReverbAPL::glidesAtRest() const noexcept
@@ -149,22 +235,8 @@ void ReverbAPL::processRun (double* left, double* right, int n) noexcept
     }
     else
     {
-        bool anyMoved = false;
         double lowest = 0.0, highest = 0.0;
-        for (int k = 0; k < n; ++k)
-        {
-            const bool moved = stepGlides (runScale[(size_t) k]);
-            runMoved[(size_t) k] = moved;
-            runGain[(size_t) k] = loopGain;
-            if (moved)
-            {
-                const double h = runScale[(size_t) k];
-                lowest = anyMoved ? std::min (lowest, h) : h;
-                highest = anyMoved ? std::max (highest, h) : h;
-                anyMoved = true;
-            }
-        }
-        if (anyMoved)
+        if (stepGlidesOverRun (n, lowest, highest))
             glide = { runMoved.data(), runScale.data(), lowest, highest };
     }
 

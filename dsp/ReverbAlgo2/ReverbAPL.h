@@ -52,12 +52,19 @@ public:
     // 0.001 ^ (200 h / Lms) with h = 0.2 * 25^fraction: one stage's share of 60 dB.
     static double loopGainFor (double lengthSeconds, double sizeFraction);
 
+    // The stages' scale at a size percent: EngineLimits::sizeScale with the exp of loopGainFor.
+    static double scaleFor (double percent);
+
 private:
     // Longest run: the stages' scratch holds this many samples.
     static constexpr int maxRun = 128;
 
     // One sample's glide steps; true when the size percent moved, with the stages' new scale.
     bool stepGlides (double& scale);
+    // stepGlides() on the n samples of a run, the exps of the new loop gains and scales taken
+    // two at a time after the steps; the gains into runGain, the moves and scales into runMoved
+    // and runScale. False when the size did not move in the run.
+    bool stepGlidesOverRun (int n, double& lowest, double& highest) noexcept;
     // True when the last glide steps all settled and the targets are those they settled on:
     // further steps would change nothing.
     bool glidesAtRest() const noexcept;
@@ -76,6 +83,13 @@ private:
     std::array<double, maxRun> runGain {};
     std::array<double, maxRun> runScale {};
     std::array<bool, maxRun> runMoved {};
+    // Within a run's glide steps: where the loop gain moved, its length (seconds) and size fraction;
+    // the samples where the scale moved and their size percents.
+    std::array<double, maxRun> gainLength {};
+    std::array<double, maxRun> gainFraction {};
+    std::array<int, maxRun> gainAt {};
+    std::array<double, maxRun> scalePercent {};
+    std::array<int, maxRun> scaleAt {};
     // The all-passes' LFO sines: allPassA, allPassB of left stage i, then of right stage i,
     // at 4 i .. 4 i + 3.
     std::array<std::array<double, maxRun>, 16> runSines {};

@@ -1,11 +1,11 @@
 #include "ReverbFDN8.h"
 
 #include "Detune.h"
+#include "../FastExp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
 
 // EMBERWICK_FDN8_SCALAR builds the plain form of the same arithmetic.
 #if ! defined(EMBERWICK_FDN8_SCALAR) && (defined(__SSE2__) || defined(_M_X64))
@@ -78,31 +78,6 @@ inline int wholeAndFraction (double delayMs, double rate, int size, double& frac
     frac = d - di;
     return di;
 }
-
-#if EMBERWICK_FDN8_SSE2
-// e^x for two values at once, to within a unit or two in the last place of std::exp: x = n ln 2
-// + r with ln 2 in two parts (so n ln 2 is exact), e^r by its Taylor series to the 13th power
-// (|r| <= ln 2 / 2), 2^n put into the exponent. Below -708 (where std::exp leaves the normal
-// range) the result is 0.
-inline __m128d expPair (__m128d x) noexcept
-{
-    const __m128d fx = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634)), _mm_set1_pd (0.5));
-    __m128d n = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (fx));
-    n = _mm_sub_pd (n, _mm_and_pd (_mm_cmpgt_pd (n, fx), _mm_set1_pd (1.0))); // floor
-    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (6.93145751953125e-1))),
-                                  _mm_mul_pd (n, _mm_set1_pd (1.42860682030941723212e-6)));
-    static constexpr double inverseFactorials[] = { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
-                                                    1.0 / 362880.0,     1.0 / 40320.0,     1.0 / 5040.0,      1.0 / 720.0,
-                                                    1.0 / 120.0,        1.0 / 24.0,        1.0 / 6.0,         0.5,
-                                                    1.0,                1.0 };
-    __m128d p = _mm_set1_pd (inverseFactorials[0]);
-    for (size_t i = 1; i < std::size (inverseFactorials); ++i)
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (inverseFactorials[i]));
-    const __m128i biased = _mm_add_epi32 (_mm_cvttpd_epi32 (n), _mm_set1_epi32 (1023));
-    const __m128d twoToN = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
-    return _mm_andnot_pd (_mm_cmplt_pd (x, _mm_set1_pd (-708.0)), _mm_mul_pd (p, twoToN));
-}
-#endif
 } // namespace
 
 ReverbFDN8::ReverbFDN8()

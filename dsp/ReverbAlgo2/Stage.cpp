@@ -3,6 +3,7 @@
 #include "EngineLimits.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace RuduzAvo::ReverbAlgo2
@@ -163,32 +164,60 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
         __m128d ms = _mm_setr_pd (da.delayMs, db.delayMs);
         __m128d far = _mm_setr_pd (da.frac, db.frac);
         __m128d near = _mm_sub_pd (one, far);
-        for (int k = 0; k < n; ++k)
-        {
-            if (glide.moved[k])
+        // More than either read position can lag its write position over the run: the lag it
+        // has, or the integer delay at the glide's highest scale.
+        const auto mostBehind = [&glide] (const Stage& s) {
+            const auto& line = s.delayLine;
+            return std::max (line.samplesBehind(), (int) (s.baseDelayMs * glide.highest * 0.001 * line.sampleRate) + 1);
+        };
+        const int behindA = mostBehind (a), behindB = mostBehind (b);
+
+        // Samples from..to, whole where no position wraps in between.
+        const auto span = [&] (int from, int to, auto aWhole) {
+            constexpr bool whole = decltype (aWhole)::value;
+            for (int k = from; k < to; ++k)
             {
-                ms = _mm_mul_pd (base, _mm_set1_pd (glide.scale[k]));
-                __m128d d = _mm_mul_pd (_mm_mul_pd (ms, milli), rate);
-                d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, _mm_setzero_pd())), longest);
-                const __m128i di = _mm_cvttpd_epi32 (d);
-                far = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
-                near = _mm_sub_pd (one, far);
-                ra = wa - _mm_cvtsi128_si32 (di);
-                rb = wb - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1));
-                if (ra < 0)
-                    ra += sizeA;
-                if (rb < 0)
-                    rb += sizeB;
+                if (glide.moved[k])
+                {
+                    ms = _mm_mul_pd (base, _mm_set1_pd (glide.scale[k]));
+                    __m128d d = _mm_mul_pd (_mm_mul_pd (ms, milli), rate);
+                    d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, _mm_setzero_pd())), longest);
+                    const __m128i di = _mm_cvttpd_epi32 (d);
+                    far = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
+                    near = _mm_sub_pd (one, far);
+                    ra = ReverbAlgo::ringBehind<whole> (wa, _mm_cvtsi128_si32 (di), sizeA);
+                    rb = ReverbAlgo::ringBehind<whole> (wb, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1)), sizeB);
+                }
+                const int olderA = ReverbAlgo::ringBefore<whole> (ra, sizeA);
+                const int olderB = ReverbAlgo::ringBefore<whole> (rb, sizeB);
+                const __m128d y = _mm_add_pd (_mm_mul_pd (near, _mm_setr_pd (bufA[ra], bufB[rb])), _mm_mul_pd (far, _mm_setr_pd (bufA[olderA], bufB[olderB])));
+                const __m128d l = filters.process (y);
+                storeLanes (l, outA[k], outB[k]);
+                ra = ReverbAlgo::ringNext<whole> (ra, sizeA);
+                rb = ReverbAlgo::ringNext<whole> (rb, sizeB);
+                wa = ReverbAlgo::ringNext<whole> (wa, sizeA);
+                wb = ReverbAlgo::ringNext<whole> (wb, sizeB);
             }
-            const int olderA = (ra > 0 ? ra : sizeA) - 1;
-            const int olderB = (rb > 0 ? rb : sizeB) - 1;
-            const __m128d y = _mm_add_pd (_mm_mul_pd (near, _mm_setr_pd (bufA[ra], bufB[rb])), _mm_mul_pd (far, _mm_setr_pd (bufA[olderA], bufB[olderB])));
-            const __m128d l = filters.process (y);
-            storeLanes (l, outA[k], outB[k]);
-            ra = ra + 1 < sizeA ? ra + 1 : 0;
-            rb = rb + 1 < sizeB ? rb + 1 : 0;
-            wa = wa + 1 < sizeA ? wa + 1 : 0;
-            wb = wb + 1 < sizeB ? wb + 1 : 0;
+            if (whole)
+            {
+                ra = ReverbAlgo::ringWrap (ra, sizeA);
+                rb = ReverbAlgo::ringWrap (rb, sizeB);
+                wa = ReverbAlgo::ringWrap (wa, sizeA);
+                wb = ReverbAlgo::ringWrap (wb, sizeB);
+            }
+        };
+
+        for (int k = 0; k < n;)
+        {
+            // Read positions stay at 1 or more while a write position is past the most they can
+            // lag; write positions stay inside until the ring's end.
+            const int untilClear = std::max (behindA + 1 - wa, behindB + 1 - wb);
+            const int m = untilClear <= 0 ? std::min ({ n - k, sizeA - wa, sizeB - wb }) : std::min (n - k, untilClear);
+            if (untilClear <= 0)
+                span (k, k + m, std::true_type {});
+            else
+                span (k, k + m, std::false_type {});
+            k += m;
         }
         da.readIndex = ra;
         db.readIndex = rb;

@@ -1,4 +1,5 @@
 #include "AllPass3Detuned.h"
+#include "FastExp.h"
 #include "OnePoleFilter.h"
 #include "ReverbAlgo2/ReverbAPL.h"
 #include "ReverbHall.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <vector>
@@ -38,7 +40,7 @@ void referenceProcess (ReverbAPL& e, double& left, double& right)
 
     if (e.sizePercentSmoother.step (e.roomSize))
     {
-        const double h = ReverbAlgo2::EngineLimits::sizeScale (e.sizePercentSmoother.getCurrent());
+        const double h = ReverbAPL::scaleFor (e.sizePercentSmoother.getCurrent());
         for (size_t i = 0; i < 4; ++i)
         {
             e.leftStages[i].setScale (h);
@@ -79,6 +81,15 @@ void referenceProcess (ReverbAPL& e, double& left, double& right)
     e.crossFeedback = { outL[3], outR[3] };
     left = 0.5 * sumL;
     right = 0.5 * sumR;
+}
+
+// The glide's gains and scales by the library's exp, as the reference above had them.
+double libraryLoopGain (double lengthSeconds, double sizeFraction)
+{
+    const double lengthMs = lengthSeconds * 1000.0;
+    if (lengthMs == 0.0)
+        return 0.0;
+    return std::exp (ReverbAlgo2::EngineLimits::lnThousandth * (std::exp (ReverbAlgo2::EngineLimits::lnTwentyFive * sizeFraction) * 0.2 * 200.0 / lengthMs));
 }
 
 // What happens to both halls at a given sample of the run.
@@ -249,4 +260,40 @@ TEST (HallBlocks, BuildingBlocksInBlocksMatchTheirSteps)
             }
         }
     }
+}
+
+// The glide takes its exps from a series of its own, two at a time: against the library's exp
+// they differ by rounding only (the exponents of the size scale are positive, those of the gains
+// negative), and two at a time give bit for bit what one at a time gives. A gain's outer exp
+// scales the inner one's rounding by its exponent: the gains are compared relative to that.
+TEST (HallBlocks, GlideExpsMatchTheLibrary)
+{
+    double largestExp = 0.0, largestGlide = 0.0;
+    const auto relative = [] (double a, double b) { return b == 0.0 ? std::abs (a) : std::abs (a / b - 1.0); };
+    for (int i = -200000; i <= 200000; ++i)
+    {
+        const double x = i < 0 ? -708.0 * std::pow (-i / 200000.0, 3.0) : 4.0 * i / 200000.0;
+        largestExp = std::max (largestExp, relative (fastExp (x), std::exp (x)));
+#if RUDUZAVO_FAST_EXP_SSE2
+        double lanes[2];
+        _mm_storeu_pd (lanes, expPair (_mm_setr_pd (x, -0.5 * x)));
+        ASSERT_EQ (lanes[0], fastExp (x)) << x;
+        ASSERT_EQ (lanes[1], fastExp (-0.5 * x)) << x;
+#endif
+    }
+    EXPECT_LT (largestExp, 5e-16);
+
+    for (int i = 0; i <= 1000; ++i)
+    {
+        const double percent = 0.1 * i;
+        largestGlide = std::max (largestGlide, relative (ReverbAPL::scaleFor (percent), ReverbAlgo2::EngineLimits::sizeScale (percent)));
+        for (const double seconds : { 0.0, 0.05, 0.4, 5.0, 25.0 })
+        {
+            const double library = libraryLoopGain (seconds, percent / 100.0);
+            const double exponent = library > 0.0 ? std::abs (std::log (library)) : 0.0;
+            largestGlide = std::max (largestGlide, relative (ReverbAPL::loopGainFor (seconds, percent / 100.0), library) / (1.0 + exponent));
+        }
+    }
+    EXPECT_LT (largestGlide, 2e-15);
+    std::printf ("glide exps against std::exp: at most %.3g relative (exp alone %.3g)\n", largestGlide, largestExp);
 }

@@ -153,6 +153,7 @@ TEST (PartitionedConvolution, MatchesTheDirectConvolutionForEveryLengthAndBlockP
         { 64, 4096, 5000, 16000, { 64 } },
         { 64, 4096, 5000, 16000, randomBlockSizes (80, 4096, 2) },
         { 1, 64, 500, 3000, { 2, 1 } },
+        { 16, 256, 6000, 20000, randomBlockSizes (60, 1500, 3) }, // a top level of many partitions
     };
     for (const auto& c : cases)
     {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -356,6 +357,61 @@ void expectBlocksMatchSteps (int length, Step&& step, Block&& block, const char*
         ASSERT_TRUE (sameBits (stepped[i], blocked[i])) << what << ", sample " << i << ": " << blocked[i] << " / " << stepped[i];
 }
 } // namespace
+
+// Two combs of different lengths side by side against each one's own steps, bit for bit: a
+// click's tail down through the range where the loop flushes to zero, a clear in the middle
+// (each comb then runs alone until its memory is rewritten), blocks of awkward sizes.
+TEST (ReverbBlocks, CombPairMatchesEachCombsSteps)
+{
+    ReverbAlgo::CombDampLoHi<1000> steppedA, steppedB, pairA, pairB;
+    for (auto* c : { &steppedA, &pairA, &steppedB, &pairB })
+    {
+        const bool first = c == &steppedA || c == &pairA;
+        c->capacityMs = first ? 10.0 : 3.0;
+        c->delayMs = first ? 1.3 : 2.9;
+        c->feedback = first ? 0.3 : -0.25;
+        c->lowPass.setFrequency (first ? 4000.0 : 9000.0);
+        c->init (44100.0);
+    }
+    const int length = 60000;
+    std::vector<double> a ((size_t) length, 0.0), b ((size_t) length, 0.0);
+    a[3] = 1e-290; // near the floor, so the tail reaches it soon
+    b[0] = -3e-296;
+    a[40000] = b[40001] = 0.7;
+    auto stepA = a, stepB = b;
+    for (int i = 0; i < length; ++i)
+    {
+        if (i == 40000)
+        {
+            steppedA.clear();
+            steppedB.clear();
+        }
+        steppedA.process (stepA[(size_t) i]);
+        steppedB.process (stepB[(size_t) i]);
+    }
+    const int sizes[] = { 1, 517, 64, 3, 4096, 250 };
+    for (int start = 0, k = 0; start < length; ++k)
+    {
+        if (start == 40000)
+        {
+            pairA.clear();
+            pairB.clear();
+        }
+        int n = std::min (sizes[(size_t) k % std::size (sizes)], length - start);
+        if (start < 40000 && start + n > 40000)
+            n = 40000 - start;
+        ReverbAlgo::CombDampLoHi<1000>::processBlockPair (pairA, a.data() + start, a.data() + start, pairB, b.data() + start,
+                                                          b.data() + start, n);
+        start += n;
+    }
+    bool reachedTheFloor = false;
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        reachedTheFloor = reachedTheFloor || (i < 40000 && stepA[i] == 0.0 && i > 1000);
+        ASSERT_TRUE (sameBits (a[i], stepA[i]) && sameBits (b[i], stepB[i])) << "sample " << i;
+    }
+    EXPECT_TRUE (reachedTheFloor);
+}
 
 // The block forms against the one-sample steps they replace: the same bits, for a delay of
 // zero (the input read at once), a delay that wraps around its memory, and a memory cleared

@@ -1,9 +1,12 @@
+#include "FastExp.h"
 #include "ReverbAlgo2/EngineLimits.h"
 #include "ReverbSpring.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,7 +15,8 @@
 // each part through its own one-sample step. They must agree bit for bit.
 namespace
 {
-void referenceSample (ReverbSpring& s, double& left, double& right)
+// exp: the function the combs' feedbacks come from along a size glide.
+void referenceSample (ReverbSpring& s, double& left, double& right, double (*exp) (double) = RuduzAvo::fastExp)
 {
     if (s.dirty)
     {
@@ -23,7 +27,7 @@ void referenceSample (ReverbSpring& s, double& left, double& right)
             auto& c = s.combs[j];
             c.decayMs = s.decayTimeMs;
             c.setDelayMs (ReverbSpring::baseDelayMs[j] * scale);
-            c.feedback = c.decayMs > 0.0 ? std::exp (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (c.delayMs / c.decayMs)) : 0.0;
+            c.feedback = c.decayMs > 0.0 ? exp (RuduzAvo::ReverbAlgo2::EngineLimits::lnThousandth * (c.delayMs / c.decayMs)) : 0.0;
         }
     }
 
@@ -148,6 +152,91 @@ TEST (ReverbSpringReference, BlocksMatchTheOneSampleFormBitForBit)
                 << r[(size_t) i] << " / " << refR[(size_t) i];
         }
         EXPECT_EQ (blocks.dirty, reference.dirty);
+    }
+}
+
+// The feedbacks along a glide come from a series exp; with the library's exp instead the output
+// moves by rounding only, through glides at every rate and a decay halved mid-glide.
+TEST (ReverbSpringReference, GlideFeedbacksMatchTheLibraryExpToRounding)
+{
+    for (const auto& c : cases)
+    {
+        ReverbSpring blocks, reference;
+        setUp (blocks, c);
+        setUp (reference, c);
+
+        const int length = (int) (1.2 * c.rate);
+        std::vector<double> l ((size_t) length), r ((size_t) length);
+        makeInput (l, r, (std::uint32_t) c.rate + 7u);
+        auto refL = l, refR = r;
+        const int glide = length / 3, halve = length / 2;
+        for (int i = 0; i < length; ++i)
+        {
+            if (i == glide)
+                reference.setSize (100.0f - c.size);
+            if (i == halve)
+                reference.setTime (0.5f * c.time);
+            referenceSample (reference, refL[(size_t) i], refR[(size_t) i], [] (double x) { return std::exp (x); });
+        }
+        for (int start = 0; start < length;)
+        {
+            if (start == glide)
+                blocks.setSize (100.0f - c.size);
+            if (start == halve)
+                blocks.setTime (0.5f * c.time);
+            const int next = start < glide ? glide : start < halve ? halve : length;
+            const int n = std::min (333, next - start);
+            blocks.processBlock (l.data() + start, r.data() + start, n);
+            start += n;
+        }
+
+        double peak = 0.0, worst = 0.0;
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            peak = std::max ({ peak, std::abs (refL[i]), std::abs (refR[i]) });
+            worst = std::max ({ worst, std::abs (l[i] - refL[i]), std::abs (r[i] - refR[i]) });
+        }
+        const double db = 20.0 * std::log10 (std::max (worst, 1e-300) / peak);
+        EXPECT_LT (db, -250.0) << "at " << c.rate << " Hz";
+        std::printf ("glide exp difference at %g Hz: %.1f dB\n", c.rate, db);
+    }
+}
+
+// The dispersion cascade against the section's textbook difference equation,
+// y = a x + x[-4] - a y[-4], kept here sample by sample: rounding apart, the same chirp.
+TEST (ReverbSpringReference, DispersionMatchesTheDifferenceEquationToRounding)
+{
+    for (double rate : { 22050.0, 48000.0, 192000.0 })
+    {
+        ReverbSpring::Sections sections;
+        std::vector<std::array<double, 8>> history (sections.size()); // x[-4..-1], y[-4..-1]
+        for (auto& s : sections)
+            s.prepare (rate);
+        std::vector<double> l (8192), r (8192);
+        makeInput (l, r, 11u);
+        double peak = 0.0, worst = 0.0;
+        for (double x : r)
+        {
+            double reference = x;
+            for (size_t k = 0; k < sections.size(); ++k)
+            {
+                auto& h = history[k];
+                const double a = sections[k].coefficient;
+                const double y = a * reference + h[0] - a * h[4];
+                std::rotate (h.begin(), h.begin() + 1, h.begin() + 4);
+                std::rotate (h.begin() + 4, h.begin() + 5, h.end());
+                h[3] = reference;
+                h[7] = y;
+                reference = y;
+            }
+            for (auto& s : sections)
+                x = s.process (x);
+            peak = std::max (peak, std::abs (reference));
+            worst = std::max (worst, std::abs (x - reference));
+        }
+        const double db = 20.0 * std::log10 (std::max (worst, 1e-300) / peak);
+        EXPECT_LT (db, -250.0) << "at " << rate << " Hz";
+        std::printf ("dispersion difference at %g Hz: %.1f dB\n", rate, db);
     }
 }
 
