@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 
 AmpDistortion::AmpDistortion()
 {
@@ -210,11 +211,21 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     {
         const int n = std::min (chunk, buffer.getNumSamples() - start);
         float* data[2] {};
+        const auto firstBefore = driveSmoothers[0];
         for (int c = 0; c < numChannels; ++c)
         {
             data[c] = buffer.getWritePointer (c, start);
             auto& smoother = driveSmoothers[(size_t) c];
             float* v = drive[(size_t) c].data();
+
+            // The channels' smoothers are set alike; a second one in the state the first had
+            // before this chunk takes the first's steps and ends where it ends.
+            if (c > 0 && std::memcmp (&smoother, &firstBefore, sizeof smoother) == 0)
+            {
+                std::copy_n (drive[0].data(), n, v);
+                smoother = driveSmoothers[0];
+                continue;
+            }
             int i = 0;
             for (; i < n && smoother.isSmoothing(); ++i)
                 v[i] = smoother.getNextValue();
@@ -228,9 +239,17 @@ void AmpDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
                 const float* v = drive[(size_t) c].data();
                 float* x = data[c];
                 levelFollowers[(size_t) c][k].process (x, level, n);
-                for (int i = 0; i < n; ++i)
-                    x[i] = (x[i] - 0.0625f * level[i]) * v[i];
-                drive_kernels::apply<drive_kernels::ampClipInvert> (x, n);
+
+                // The level bias, the drive and the clipper in one pass.
+                int i = 0;
+                for (; i + 4 <= n; i += 4)
+                {
+                    const __m128 biased = _mm_sub_ps (_mm_loadu_ps (x + i), _mm_mul_ps (_mm_set1_ps (0.0625f), _mm_loadu_ps (level + i)));
+                    _mm_storeu_ps (x + i, drive_kernels::ampClipInvert (_mm_mul_ps (biased, _mm_loadu_ps (v + i))));
+                }
+                for (int j = i; j < n; ++j)
+                    x[j] = (x[j] - 0.0625f * level[j]) * v[j];
+                drive_kernels::apply<drive_kernels::ampClipInvert> (x + i, n - i);
             }
             stageHighPass[k].processInline (data, numChannels, n);
             stageShelf[k].processInline (data, numChannels, n);

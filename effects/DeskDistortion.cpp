@@ -86,9 +86,20 @@ void DeskDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
             const int n = std::min (chunk, buffer.getNumSamples() - start);
             float* data = buffer.getWritePointer (c, start);
             follower.process (data, level, n);
-            for (int i = 0; i < n; ++i)
-                data[i] = (float) ((double) data[i] - 0.0625 * (double) level[i]);
-            drive_kernels::apply<drive_kernels::deskClip> (data, n);
+
+            // The bias (in double, rounded once) and the clipper in one pass.
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 x = _mm_loadu_ps (data + i), l = _mm_loadu_ps (level + i);
+                const __m128d sixteenth = _mm_set1_pd (0.0625);
+                const __m128d low = _mm_sub_pd (_mm_cvtps_pd (x), _mm_mul_pd (sixteenth, _mm_cvtps_pd (l)));
+                const __m128d high = _mm_sub_pd (_mm_cvtps_pd (_mm_movehl_ps (x, x)), _mm_mul_pd (sixteenth, _mm_cvtps_pd (_mm_movehl_ps (l, l))));
+                _mm_storeu_ps (data + i, drive_kernels::deskClip (_mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high))));
+            }
+            for (int j = i; j < n; ++j)
+                data[j] = (float) ((double) data[j] - 0.0625 * (double) level[j]);
+            drive_kernels::apply<drive_kernels::deskClip> (data + i, n - i);
         }
     }
 

@@ -124,6 +124,12 @@ inline __m128 tanhNonPositive (__m128 y) noexcept
 inline __m128 pedalClip (__m128 x) noexcept
 {
     using namespace detail;
+    // A group driven wholly past the ends (common at high drive) is -1 or 1 without the power.
+    const __m128 atBottom = _mm_cmple_ps (x, _mm_set1_ps (-1.0f));
+    const __m128 atTop = _mm_cmpge_ps (x, _mm_set1_ps (2.0f));
+    if (_mm_movemask_ps (_mm_or_ps (atBottom, atTop)) == 15)
+        return select (atBottom, _mm_set1_ps (-1.0f), _mm_set1_ps (1.0f));
+
     const __m128 slope = _mm_set1_ps (22.0f / 21.0f);
     const __m128 twentyTwo = _mm_set1_ps (22.0f);
 
@@ -137,8 +143,8 @@ inline __m128 pedalClip (__m128 x) noexcept
 
     // The formula's branches, in its order (a NaN takes the last one).
     __m128 y = select (above, positive, negative);
-    y = select (_mm_cmple_ps (x, _mm_set1_ps (-1.0f)), _mm_set1_ps (-1.0f), y);
-    y = select (_mm_cmpge_ps (x, _mm_set1_ps (2.0f)), _mm_set1_ps (2.0f), y);
+    y = select (atBottom, _mm_set1_ps (-1.0f), y);
+    y = select (atTop, _mm_set1_ps (2.0f), y);
 
     const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), y);
     const __m128 limited = _mm_min_ps (_mm_max_ps (y, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
@@ -155,8 +161,12 @@ inline __m128 ampClipInvert (__m128 y) noexcept
     const __m128 twoThirds = _mm_set1_ps (2.0f / 3.0f);
     const __m128 four = _mm_set1_ps (4.0f);
 
-    const __m128 upper = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (-3.0f), y), y), _mm_mul_ps (four, y)), third);
-    const __m128 lower = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (3.0f), y), y), _mm_mul_ps (four, y)), third);
+    // (-3y) y is exactly -((3y) y), and adding a negated value is subtracting it: one square
+    // and one 4y serve both shoulders.
+    const __m128 square3 = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (3.0f), y), y);
+    const __m128 fourY = _mm_mul_ps (four, y);
+    const __m128 upper = _mm_sub_ps (_mm_sub_ps (fourY, square3), third);
+    const __m128 lower = _mm_add_ps (_mm_add_ps (square3, fourY), third);
 
     __m128 c = _mm_set1_ps (-1.0f);
     c = select (_mm_cmpgt_ps (y, _mm_sub_ps (_mm_setzero_ps(), twoThirds)), lower, c);
@@ -193,15 +203,21 @@ inline __m128 deskClip (__m128 g) noexcept
     const __m128 top = _mm_set1_ps (1.9444444f);
 
     const __m128 scaled = _mm_mul_ps (g, slope);
-    const __m128 negative = tanhNonPositive (scaled);
-    const __m128 u = clamp (_mm_sub_ps (g, knee), 0.0f, 2.0f);
-    const __m128 bend = _mm_add_ps (_mm_mul_ps (_mm_add_ps (u, _mm_mul_ps (power18 (u), _mm_set1_ps (-0.055555556f))), slope),
-                                    _mm_set1_ps (1.0f));
+    const __m128 belowKnee = _mm_cmplt_ps (g, knee);
+    const __m128 belowZero = _mm_cmplt_ps (g, _mm_setzero_ps());
 
+    // The bend and the tanh only where a lane takes them (a NaN takes the bend's branch).
     __m128 y = _mm_set1_ps (2.0f);
-    y = select (_mm_cmple_ps (g, top), bend, y);
-    y = select (_mm_cmplt_ps (g, knee), scaled, y);
-    y = select (_mm_cmplt_ps (g, _mm_setzero_ps()), negative, y);
+    if (_mm_movemask_ps (belowKnee) != 15)
+    {
+        const __m128 u = clamp (_mm_sub_ps (g, knee), 0.0f, 2.0f);
+        const __m128 bend = _mm_add_ps (_mm_mul_ps (_mm_add_ps (u, _mm_mul_ps (power18 (u), _mm_set1_ps (-0.055555556f))), slope),
+                                        _mm_set1_ps (1.0f));
+        y = select (_mm_cmple_ps (g, top), bend, y);
+    }
+    y = select (belowKnee, scaled, y);
+    if (_mm_movemask_ps (belowZero) != 0)
+        y = select (belowZero, tanhNonPositive (scaled), y);
     return y;
 }
 

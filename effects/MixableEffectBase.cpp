@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace ondrix
 {
 MixableEffectBase::MixableEffectBase()
@@ -158,24 +162,54 @@ void MixableEffectBase::updateMixGains()
     bool arrived = false;
     while (stepped < n && ! arrived)
     {
-        const float v = s.getNextValue();
-        wetGains[stepped] = v;
-        dryGains[stepped] = v * 0.05f;
+        wetGains[stepped] = s.getNextValue();
         arrived = ! s.isSmoothing();
         ++stepped;
     }
-    tenToTheBlock (dryGains.data(), dryGains.data(), (int) stepped);
-    for (size_t i = 0; i < stepped; ++i)
+    float* const wet = wetGains.data();
+    float* const dry = dryGains.data();
+    const int count = (int) stepped;
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (dry + i, _mm_mul_ps (_mm_loadu_ps (wet + i), _mm_set1_ps (0.05f)));
+#endif
+    for (; i < count; ++i)
+        dry[i] = wet[i] * 0.05f;
+    tenToTheBlock (dry, dry, count);
+
+    // The wet gain (none at silence) and the dry one from it in double, four at a time.
+    i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 silence = _mm_set1_ps (silenceDb);
+    const __m128d one = _mm_set1_pd (1.0);
+    for (; i + 4 <= count; i += 4)
     {
-        float w = wetGains[i] > silenceDb ? dryGains[i] : 0.0f;
+        const __m128 w = _mm_and_ps (_mm_cmpgt_ps (_mm_loadu_ps (wet + i), silence), _mm_loadu_ps (dry + i));
+        const __m128d wLow = _mm_cvtps_pd (w), wHigh = _mm_cvtps_pd (_mm_movehl_ps (w, w));
+        __m128d dLow = _mm_sub_pd (one, wLow), dHigh = _mm_sub_pd (one, wHigh);
+        __m128 wOut = w;
+        if (mixLaw == 1)
+        {
+            wOut = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sqrt_pd (wLow)), _mm_cvtpd_ps (_mm_sqrt_pd (wHigh)));
+            dLow = _mm_sqrt_pd (dLow);
+            dHigh = _mm_sqrt_pd (dHigh);
+        }
+        _mm_storeu_ps (wet + i, wOut);
+        _mm_storeu_ps (dry + i, _mm_movelh_ps (_mm_cvtpd_ps (dLow), _mm_cvtpd_ps (dHigh)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        float w = wet[i] > silenceDb ? dry[i] : 0.0f;
         double d = 1.0 - (double) w;
         if (mixLaw == 1)
         {
             w = (float) std::sqrt ((double) w);
             d = std::sqrt (d);
         }
-        wetGains[i] = w;
-        dryGains[i] = (float) d;
+        wet[i] = w;
+        dry[i] = (float) d;
     }
     if (arrived)
     {

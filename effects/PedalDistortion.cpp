@@ -85,21 +85,32 @@ void PedalDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     inputShelf.process (buffer);
 
-    // The envelope a chunk at a time (its recurrence is the only serial part), then the bias.
+    // The envelope a chunk at a time (its recurrence is the only serial part, both channels of
+    // a stereo block in one pass), then the bias.
     const int numChannels = std::min (buffer.getNumChannels(), envelope.getNumChannels());
     constexpr int chunk = 256;
-    float level[chunk];
-    for (int c = 0; c < numChannels; ++c)
+    float level[2][chunk];
+    for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
-        for (int start = 0; start < buffer.getNumSamples(); start += chunk)
+        const int n = std::min (chunk, buffer.getNumSamples() - start);
+        for (int c = 0; c < numChannels; c += 2)
         {
-            const int n = std::min (chunk, buffer.getNumSamples() - start);
-            float* data = buffer.getWritePointer (c, start);
-            for (int i = 0; i < n; ++i)
-                level[i] = std::abs (data[i]);
-            envelope.process (level, level, n, c);
-            for (int i = 0; i < n; ++i)
-                data[i] -= 0.63095737f * level[i];
+            const int pair = std::min (2, numChannels - c);
+            float* data[2] {};
+            for (int k = 0; k < pair; ++k)
+            {
+                data[k] = buffer.getWritePointer (c + k, start);
+                for (int i = 0; i < n; ++i)
+                    level[k][i] = std::abs (data[k][i]);
+            }
+            if (pair == 2 && c == 0)
+                envelope.processPair (level[0], level[1], level[0], level[1], n);
+            else
+                for (int k = 0; k < pair; ++k)
+                    envelope.process (level[k], level[k], n, c + k);
+            for (int k = 0; k < pair; ++k)
+                for (int i = 0; i < n; ++i)
+                    data[k][i] -= 0.63095737f * level[k][i];
         }
     }
 

@@ -56,6 +56,19 @@ void VolumeFollower::updateEntryLimit() noexcept
     }
 }
 
+namespace
+{
+// |x| (or x^2) times the scale for two samples, in double.
+template <bool rms>
+inline __m128d scaledPair (const float* x, __m128d absMask, __m128d scale) noexcept
+{
+    __m128d v = _mm_and_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x)))), absMask);
+    if (rms)
+        v = _mm_mul_pd (v, v);
+    return _mm_mul_pd (v, scale);
+}
+} // namespace
+
 // A block in three passes over chunks: the entries two at a time in SSE2 (ceilings through the
 // 2^52 rounding shift), the ring's running sum (the only serial part), then the levels two at a
 // time. Every value is the one process gives, bit for bit.
@@ -85,6 +98,10 @@ void VolumeFollower::processBlock (const float* input, float* levels, int numSam
     const __m128d one = _mm_set1_pd (1.0);
     const __m128d perUnit2 = _mm_set1_pd (perUnit);
 
+    // Below 4096 entries the cap lies above 2^52, so every entry the shift gives is
+    // below it and the cap needs no test.
+    const bool capAboveShift = q.wholeBelowCap > (std::uint64_t) twoTo52;
+
     constexpr int chunk = 128;
     alignas (16) std::uint64_t entries[chunk];
     alignas (16) std::uint64_t sums[chunk];
@@ -95,12 +112,29 @@ void VolumeFollower::processBlock (const float* input, float* levels, int numSam
         const float* x = input + start;
 
         int i = 0;
+        if (capAboveShift)
+        {
+            for (; i + 2 <= n; i += 2)
+            {
+                // The nearest whole number sits in the low bits of scaled + 2^52; one more
+                // (subtracting the all-ones mask) where it lies below.
+                const __m128d scaled = scaledPair<rms> (x + i, absMask, scale2);
+                const __m128d shifted = _mm_add_pd (scaled, shift);
+                const __m128i below = _mm_castpd_si128 (_mm_cmplt_pd (_mm_sub_pd (shifted, shift), scaled));
+                const __m128i entry = _mm_sub_epi64 (_mm_sub_epi64 (_mm_castpd_si128 (shifted), shiftBits), below);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (entries + i), entry);
+
+                // Inputs too large for the shift (and NaN) take the scalar route.
+                if (_mm_movemask_pd (_mm_cmplt_pd (scaled, shift)) != 3)
+                {
+                    entries[i] = q.entry<rms> (x[i]);
+                    entries[i + 1] = q.entry<rms> (x[i + 1]);
+                }
+            }
+        }
         for (; i + 2 <= n; i += 2)
         {
-            __m128d v = _mm_and_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x + i)))), absMask);
-            if (rms)
-                v = _mm_mul_pd (v, v);
-            const __m128d scaled = _mm_mul_pd (v, scale2);
+            const __m128d scaled = scaledPair<rms> (x + i, absMask, scale2);
             const __m128d nearest = _mm_sub_pd (_mm_add_pd (scaled, shift), shift);
             const __m128d ceiling = _mm_add_pd (nearest, _mm_and_pd (_mm_cmplt_pd (nearest, scaled), one));
             const __m128i whole = _mm_sub_epi64 (_mm_castpd_si128 (_mm_add_pd (ceiling, shift)), shiftBits);
@@ -108,7 +142,6 @@ void VolumeFollower::processBlock (const float* input, float* levels, int numSam
             const __m128i entry = _mm_or_si128 (_mm_and_si128 (below, whole), _mm_andnot_si128 (below, cap));
             _mm_store_si128 (reinterpret_cast<__m128i*> (entries + i), entry);
 
-            // Inputs too large for the shift (and NaN) take the scalar route.
             if (_mm_movemask_pd (_mm_cmplt_pd (scaled, shift)) != 3)
             {
                 entries[i] = q.entry<rms> (x[i]);

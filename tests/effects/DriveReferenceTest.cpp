@@ -245,6 +245,11 @@ std::vector<float> followerInput (int n, unsigned seed)
             x[(size_t) i] = 0.0f;
         else if (pick == 61)
             x[(size_t) i] = 4.0e6f;
+        // Just within the vector route, and above a long window's cap: mean, then square.
+        else if (pick == 73)
+            x[(size_t) i] = -2.05e6f;
+        else if (pick == 83)
+            x[(size_t) i] = 1440.0f;
     }
     return x;
 }
@@ -252,7 +257,7 @@ std::vector<float> followerInput (int n, unsigned seed)
 TEST (VolumeFollower, BlocksMatchTheSampleStepsBitForBit)
 {
     for (const int mode : { (int) VolumeFollower::meanMagnitude, (int) VolumeFollower::rootMeanSquare })
-        for (const float ms : { 1.0f, 5.0f, 0.03f, 2.7f })
+        for (const float ms : { 1.0f, 5.0f, 0.03f, 2.7f, 85.34f, 90.0f }) // the last two: 4096 and 4320 entries
         {
             VolumeFollower single, block;
             for (auto* f : { &single, &block })
@@ -299,6 +304,20 @@ TEST (ExponentialRateSmoother, BlocksMatchTheSampleSteps)
             block.process (magnitudes.data() + start, out.data() + start, (int) std::min<size_t> (77, x.size() - start), c);
         for (size_t i = 0; i < x.size(); ++i)
             ASSERT_EQ (out[i], single.process (magnitudes[i], c)) << "channel " << c << ", sample " << i;
+    }
+
+    // Both channels in one pass, the second fed the first's input backwards, in place: the
+    // same as the one-channel steps, carrying on from where they left each channel.
+    std::vector<float> first (magnitudes), second (magnitudes.rbegin(), magnitudes.rend());
+    for (size_t start = 0; start < x.size(); start += 77)
+    {
+        const int n = (int) std::min<size_t> (77, x.size() - start);
+        block.processPair (first.data() + start, second.data() + start, first.data() + start, second.data() + start, n);
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        ASSERT_EQ (first[i], single.process (magnitudes[i], 0)) << "pair, channel 0, sample " << i;
+        ASSERT_EQ (second[i], single.process (magnitudes[x.size() - 1 - i], 1)) << "pair, channel 1, sample " << i;
     }
 }
 
