@@ -6,6 +6,37 @@
 
 namespace RuduzAvo::ReverbAlgo
 {
+// Whole samples and fraction of a delay at the rate, held to a memory of the given length
+// (negative or NaN delays read at zero).
+inline int wholeAndFraction (double delayMs, double rate, int size, double& frac) noexcept
+{
+    double d = delayMs * 0.001 * rate;
+    const double longest = (double) std::max (0, size - 1);
+    if (! (d > 0.0))
+        d = 0.0;
+    else if (d > longest)
+        d = longest;
+    const int di = (int) d;
+    frac = d - di;
+    return di;
+}
+
+// While part of a ring predates the last clear: of the two samples read at r, those further
+// back than the fresh ones written since are silence.
+inline void silenceStale (int writeIndex, int r, int size, int fresh, double& s0, double& s1) noexcept
+{
+    if (fresh < size)
+    {
+        int age = writeIndex - r;
+        if (age < 0)
+            age += size;
+        if (age > fresh)
+            s0 = 0.0;
+        if (age + 1 > fresh)
+            s1 = 0.0;
+    }
+}
+
 // Delay memory shared by every comb, all-pass and modulated delay: a ring of doubles read at a
 // fractional distance behind the write position, with linear interpolation. Clearing costs
 // nothing up front: samples written before the last clear read as silence.
@@ -48,18 +79,10 @@ public:
     // Read position and fractional part for a delay with the write position at w.
     int positionFor (double ms, int w, double& fraction) const noexcept
     {
-        double d = ms * 0.001 * sampleRate;
-        const double longest = (double) std::max (0, size - 1);
-        if (! (d > 0.0))
-            d = 0.0;
-        else if (d > longest)
-            d = longest;
-
-        const int di = (int) d;
+        const int di = wholeAndFraction (ms, sampleRate, size, fraction);
         int r = w - di;
         if (r < 0)
             r += size;
-        fraction = d - di;
         return r;
     }
 
@@ -76,18 +99,7 @@ public:
         const int prev = r > 0 ? r : size;
         double s0 = (r == writeIndex) ? currentInput : buffer[(size_t) r];
         double s1 = buffer[(size_t) (prev - 1)];
-        if (fresh < size)
-        {
-            // Part of the ring predates the last clear: what lies further back than the
-            // samples written since is silence.
-            int age = writeIndex - r;
-            if (age < 0)
-                age += size;
-            if (age > fresh)
-                s0 = 0.0;
-            if (age + 1 > fresh)
-                s1 = 0.0;
-        }
+        silenceStale (writeIndex, r, size, fresh, s0, s1);
         return (1.0 - frac) * s0 + frac * s1;
     }
 

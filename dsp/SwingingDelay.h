@@ -46,22 +46,6 @@ inline double swingDistances (const double* sine, int n, double depthMs, const F
     return (sine[n - 1] + 1.0) * scale;
 }
 
-// FractionalDelay::read's rule for a memory not yet rewritten since a clear: of the two
-// samples read at r, those further back than the fresh ones written since are silence.
-inline void silenceStale (int writeIndex, int r, int size, int fresh, double& s0, double& s1) noexcept
-{
-    if (fresh < size)
-    {
-        int age = writeIndex - r;
-        if (age < 0)
-            age += size;
-        if (age > fresh)
-            s0 = 0.0;
-        if (age + 1 > fresh)
-            s1 = 0.0;
-    }
-}
-
 // The steps of FractionalDelay::processMoving at given read distances, with the line's
 // positions in locals: made from the line, stepped, then stored back. checkAge follows the
 // memory's fresh samples after a clear; without it the memory must be wholly fresh. writeFirst

@@ -2,6 +2,7 @@
 
 #include "Detune.h"
 #include "../FastExp.h"
+#include "../FractionalDelay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,20 +65,7 @@ constexpr int mixSlot (int side, int k) noexcept { return 2 * k + (side ^ (k & 1
 // The side whose line k comes first in its pair.
 constexpr int firstSide (int k) noexcept { return k & 1; }
 
-// The read-position rule of the delay lines: whole samples and fraction of a delay, held to
-// the memory's length.
-inline int wholeAndFraction (double delayMs, double rate, int size, double& frac) noexcept
-{
-    double d = delayMs * 0.001 * rate;
-    const double longest = (double) std::max (0, size - 1);
-    if (! (d > 0.0))
-        d = 0.0;
-    else if (d > longest)
-        d = longest;
-    const int di = (int) d;
-    frac = d - di;
-    return di;
-}
+using ReverbAlgo::wholeAndFraction;
 } // namespace
 
 ReverbFDN8::ReverbFDN8()
