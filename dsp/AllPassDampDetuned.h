@@ -165,23 +165,11 @@ private:
 
         if (! checkAge && r != w)
         {
-            // Stretches in which neither outer position wraps run without index checks (at
-            // r = 0 the sample before r is the ring's last, so that one goes by itself).
-            for (int k = 0; k < n;)
-            {
-                const int length = r == 0 ? 1 : std::min (n - k, std::min (size - r, size - w));
-                const double* const s0 = buf + r;
-                const double* const s1 = r > 0 ? s0 - 1 : buf + size - 1;
-                double* const write = buf + w;
-                for (int j = 0; j < length; ++j, ++k)
-                    x[k] = core.template step<false, writeFirst> (x[k], s0[j], s1[j], distance[k], fraction[k], write[j]);
-                r += length;
-                w += length;
-                if (r == size)
-                    r = 0;
-                if (w == size)
-                    w = 0;
-            }
+            // Stretches in which neither outer position wraps run without index checks.
+            forWrapFreeStretches (buf, size, r, w, n, [&] (int k, int length, const double* s0, const double* s1, double* write) {
+                for (int j = 0; j < length; ++j)
+                    x[k + j] = core.template step<false, writeFirst> (x[k + j], s0[j], s1[j], distance[k + j], fraction[k + j], write[j]);
+            });
         }
         else
         {

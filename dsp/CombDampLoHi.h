@@ -193,27 +193,15 @@ private:
         const double frac = this->frac, feedback = this->feedback;
         LoopFilters loop (*this);
 
-        for (int k = 0; k < n;)
-        {
-            // At r = 0 the sample before r is the ring's last: that one sample goes by itself.
-            const int length = r == 0 ? 1 : std::min (n - k, std::min (size - r, size - w));
-            const double* const s0 = buf + r;
-            const double* const s1 = r > 0 ? s0 - 1 : buf + size - 1;
-            double* const write = buf + w;
-            for (int j = 0; j < length; ++j, ++k)
+        forWrapFreeStretches (buf, size, r, w, n, [&] (int k, int length, const double* s0, const double* s1, double* write) {
+            for (int j = 0; j < length; ++j)
             {
-                const double x = in[k];
+                const double x = in[k + j];
                 const double y = (1.0 - frac) * s0[j] + frac * s1[j];
                 write[j] = loop.step (y) * feedback + x;
-                out[k] = y;
+                out[k + j] = y;
             }
-            r += length;
-            w += length;
-            if (r == size)
-                r = 0;
-            if (w == size)
-                w = 0;
-        }
+        });
 
         this->readIndex = r;
         this->writeIndex = w;

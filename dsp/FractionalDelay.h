@@ -37,6 +37,28 @@ inline void silenceStale (int writeIndex, int r, int size, int fresh, double& s0
     }
 }
 
+// Calls fn (k, length, s0, s1, write) for the stretches of n samples in which neither the read
+// position r nor the write position w wraps: s0 and s1 point at the samples at and before r,
+// write at w. r and w are left after the n samples. At r = 0 the sample before r is the ring's
+// last, so that one sample goes by itself.
+template <typename Fn>
+inline void forWrapFreeStretches (double* buf, int size, int& r, int& w, int n, Fn&& fn) noexcept
+{
+    for (int k = 0; k < n;)
+    {
+        const int length = r == 0 ? 1 : std::min (n - k, std::min (size - r, size - w));
+        const double* const s0 = buf + r;
+        fn (k, length, s0, r > 0 ? s0 - 1 : buf + size - 1, buf + w);
+        k += length;
+        r += length;
+        w += length;
+        if (r == size)
+            r = 0;
+        if (w == size)
+            w = 0;
+    }
+}
+
 // Delay memory shared by every comb, all-pass and modulated delay: a ring of doubles read at a
 // fractional distance behind the write position, with linear interpolation. Clearing costs
 // nothing up front: samples written before the last clear read as silence.
