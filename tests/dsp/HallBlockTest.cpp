@@ -264,8 +264,9 @@ TEST (HallBlocks, BuildingBlocksInBlocksMatchTheirSteps)
 
 // The glide takes its exps from a series of its own, two at a time: against the library's exp
 // they differ by rounding only (the exponents of the size scale are positive, those of the gains
-// negative), and two at a time give bit for bit what one at a time gives. A gain's outer exp
-// scales the inner one's rounding by its exponent: the gains are compared relative to that.
+// negative), and two at a time, or several pairs at once, give bit for bit what one at a time
+// gives. A gain's outer exp scales the inner one's rounding by its exponent: the gains are
+// compared relative to that.
 TEST (HallBlocks, GlideExpsMatchTheLibrary)
 {
     double largestExp = 0.0, largestGlide = 0.0;
@@ -279,6 +280,16 @@ TEST (HallBlocks, GlideExpsMatchTheLibrary)
         _mm_storeu_pd (lanes, expPair (_mm_setr_pd (x, -0.5 * x)));
         ASSERT_EQ (lanes[0], fastExp (x)) << x;
         ASSERT_EQ (lanes[1], fastExp (-0.5 * x)) << x;
+        // Several registers side by side: each gives what it gives alone.
+        __m128d several[3] = { _mm_setr_pd (x, 0.25 * x), _mm_setr_pd (-x, 1.0), _mm_setr_pd (0.0, -0.75 * x) };
+        expPairs (several);
+        const double inputs[6] = { x, 0.25 * x, -x, 1.0, 0.0, -0.75 * x };
+        for (size_t j = 0; j < 3; ++j)
+        {
+            _mm_storeu_pd (lanes, several[j]);
+            ASSERT_EQ (lanes[0], fastExp (inputs[2 * j])) << x;
+            ASSERT_EQ (lanes[1], fastExp (inputs[2 * j + 1])) << x;
+        }
 #endif
     }
     EXPECT_LT (largestExp, 5e-16);
