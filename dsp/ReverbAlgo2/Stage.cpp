@@ -164,16 +164,22 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
         __m128d ms = _mm_setr_pd (da.delayMs, db.delayMs);
         __m128d far = _mm_setr_pd (da.frac, db.frac);
         __m128d near = _mm_sub_pd (one, far);
-        // More than either read position can lag its write position over the run: the lag it
-        // has, or the integer delay at the glide's highest scale.
+        // More than either read position can lag its write position over the run (the lag it
+        // has, or the integer delay at the glide's highest scale), and less (at the lowest).
         const auto mostBehind = [&glide] (const Stage& s) {
             const auto& line = s.delayLine;
             return std::max (line.samplesBehind(), (int) (s.baseDelayMs * glide.highest * 0.001 * line.sampleRate) + 1);
         };
-        const int behindA = mostBehind (a), behindB = mostBehind (b);
+        const auto leastBehind = [&glide] (const Stage& s) {
+            const auto& line = s.delayLine;
+            return std::max (0, std::min (line.samplesBehind(), (int) (s.baseDelayMs * glide.lowest * 0.001 * line.sampleRate) - 1));
+        };
+        const int mostA = std::min (mostBehind (a), sizeA - 1), mostB = std::min (mostBehind (b), sizeB - 1);
+        const int leastA = leastBehind (a), leastB = leastBehind (b);
 
-        // Samples from..to, whole where no position wraps in between.
-        const auto span = [&] (int from, int to, auto aWhole) {
+        // Samples from..to, whole where no position wraps in between (the read positions then
+        // offset by offsetA and offsetB).
+        const auto span = [&] (int from, int to, int offsetA, int offsetB, auto aWhole) {
             constexpr bool whole = decltype (aWhole)::value;
             for (int k = from; k < to; ++k)
             {
@@ -185,8 +191,8 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
                     const __m128i di = _mm_cvttpd_epi32 (d);
                     far = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
                     near = _mm_sub_pd (one, far);
-                    ra = ReverbAlgo::ringBehind<whole> (wa, _mm_cvtsi128_si32 (di), sizeA);
-                    rb = ReverbAlgo::ringBehind<whole> (wb, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1)), sizeB);
+                    ra = ReverbAlgo::ringBehind<whole> (wa + offsetA, _mm_cvtsi128_si32 (di), sizeA);
+                    rb = ReverbAlgo::ringBehind<whole> (wb + offsetB, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1)), sizeB);
                 }
                 const int olderA = ReverbAlgo::ringBefore<whole> (ra, sizeA);
                 const int olderB = ReverbAlgo::ringBefore<whole> (rb, sizeB);
@@ -209,14 +215,14 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
 
         for (int k = 0; k < n;)
         {
-            // Read positions stay at 1 or more while a write position is past the most they can
-            // lag; write positions stay inside until the ring's end.
-            const int untilClear = std::max (behindA + 1 - wa, behindB + 1 - wb);
-            const int m = untilClear <= 0 ? std::min ({ n - k, sizeA - wa, sizeB - wb }) : std::min (n - k, untilClear);
-            if (untilClear <= 0)
-                span (k, k + m, std::true_type {});
+            int offsetB = 0;
+            const ReverbAlgo::RingSpan s = ReverbAlgo::RingSpan::pair (ReverbAlgo::RingSpan::at (wa, leastA, mostA, sizeA),
+                                                                       ReverbAlgo::RingSpan::at (wb, leastB, mostB, sizeB), offsetB);
+            const int m = std::min (n - k, s.length);
+            if (s.whole)
+                span (k, k + m, s.offset, offsetB, std::true_type {});
             else
-                span (k, k + m, std::false_type {});
+                span (k, k + m, 0, 0, std::false_type {});
             k += m;
         }
         da.readIndex = ra;
