@@ -189,13 +189,14 @@ public:
 
     // A glide of two all-passes' centres over a run: before sample k, when moved[k], the
     // centres become baseMsA * scale[k] and baseMsB * scale[k]; lowest and highest bound the
-    // scales.
+    // scales; everyStep when moved[k] holds for every k.
     struct PairGlide
     {
         const bool* moved;
         const double* scale;
         double baseMsA, baseMsB;
         double lowest, highest;
+        bool everyStep = false;
     };
 
     // processWithSines() (with a glide: processWithSinesGliding()) on two all-passes at once,
@@ -344,11 +345,12 @@ private:
 
         // Samples from..to, whole where no position wraps in between (the read positions then
         // offset by offsetA and offsetB).
-        const auto span = [&] (int from, int to, int offsetA, int offsetB, auto aWhole) {
+        const auto span = [&] (int from, int to, int offsetA, int offsetB, auto aWhole, auto anEveryStep) {
             constexpr bool whole = decltype (aWhole)::value;
+            constexpr bool everyStep = decltype (anEveryStep)::value;
             for (int k = from; k < to; ++k)
             {
-                if (gliding && glide->moved[k])
+                if (gliding && (everyStep || glide->moved[k]))
                     centre = _mm_mul_pd (base, _mm_set1_pd (glide->scale[k]));
                 delay = _mm_add_pd (_mm_mul_pd (halfDepth, _mm_setr_pd (sa[k], sb[k])), centre);
                 const __m128d d = _mm_mul_pd (_mm_mul_pd (delay, milli), rate);
@@ -382,10 +384,17 @@ private:
             const RingSpan s = RingSpan::pair (RingSpan::at (wa, leastBehindA, mostBehindA, sizeA),
                                                RingSpan::at (wb, leastBehindB, mostBehindB, sizeB), offsetB);
             const int m = std::min (n - k, s.length);
-            if (s.whole)
-                span (k, k + m, s.offset, offsetB, std::true_type {});
+            if (gliding && glide->everyStep)
+            {
+                if (s.whole)
+                    span (k, k + m, s.offset, offsetB, std::true_type {}, std::true_type {});
+                else
+                    span (k, k + m, 0, 0, std::false_type {}, std::true_type {});
+            }
+            else if (s.whole)
+                span (k, k + m, s.offset, offsetB, std::true_type {}, std::false_type {});
             else
-                span (k, k + m, 0, 0, std::false_type {});
+                span (k, k + m, 0, 0, std::false_type {}, std::false_type {});
             k += m;
         }
 

@@ -110,7 +110,7 @@ void scalesFor (const double* percent, double* scales, int count) noexcept
 }
 } // namespace
 
-bool ReverbAPL::stepGlidesOverRun (int n, double& lowest, double& highest) noexcept
+int ReverbAPL::stepGlidesOverRun (int n, double& lowest, double& highest) noexcept
 {
     // The steps as in stepGlides(), noting what each moved, with the glides in locals: the
     // targets hold over the run.
@@ -172,7 +172,7 @@ bool ReverbAPL::stepGlidesOverRun (int n, double& lowest, double& highest) noexc
     }
 
     if (scales == 0)
-        return false;
+        return 0;
     double newScales[maxRun];
     double* const h = scales == n ? runScale.data() : newScales;
     scalesFor (scalePercent.data(), h, scales);
@@ -185,7 +185,7 @@ bool ReverbAPL::stepGlidesOverRun (int n, double& lowest, double& highest) noexc
         lowest = std::min (lowest, h[j]);
         highest = std::max (highest, h[j]);
     }
-    return true;
+    return scales;
 }
 
 bool ReverbAPL::glidesAtRest() const noexcept
@@ -283,8 +283,8 @@ void ReverbAPL::processRun (double* left, double* right, int n) noexcept
     else
     {
         double lowest = 0.0, highest = 0.0;
-        if (stepGlidesOverRun (n, lowest, highest))
-            glide = { runMoved.data(), runScale.data(), lowest, highest };
+        if (const int moves = stepGlidesOverRun (n, lowest, highest); moves > 0)
+            glide = { runMoved.data(), runScale.data(), lowest, highest, moves == n };
     }
 
     for (size_t i = 0; i < 4; ++i)

@@ -177,17 +177,29 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
         const int mostA = std::min (mostBehind (a), sizeA - 1), mostB = std::min (mostBehind (b), sizeB - 1);
         const int leastA = leastBehind (a), leastB = leastBehind (b);
 
+        // When the glide moves at every sample and its delays all lie inside the ring (the
+        // same products as below, which only grow with the scale), no sample needs the test
+        // for a move or the hold to 0 .. size - 1.
+        const auto inside = [&glide] (const Stage& s) {
+            const auto& line = s.delayLine;
+            return s.baseDelayMs * glide.lowest * 0.001 * line.sampleRate > 0.0
+                   && s.baseDelayMs * glide.highest * 0.001 * line.sampleRate <= (double) (line.size - 1);
+        };
+        const bool direct = glide.everyStep && inside (a) && inside (b);
+
         // Samples from..to, whole where no position wraps in between (the read positions then
         // offset by offsetA and offsetB).
-        const auto span = [&] (int from, int to, int offsetA, int offsetB, auto aWhole) {
+        const auto span = [&] (int from, int to, int offsetA, int offsetB, auto aWhole, auto aDirect) {
             constexpr bool whole = decltype (aWhole)::value;
+            constexpr bool everyStepInside = decltype (aDirect)::value;
             for (int k = from; k < to; ++k)
             {
-                if (glide.moved[k])
+                if (everyStepInside || glide.moved[k])
                 {
                     ms = _mm_mul_pd (base, _mm_set1_pd (glide.scale[k]));
                     __m128d d = _mm_mul_pd (_mm_mul_pd (ms, milli), rate);
-                    d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, _mm_setzero_pd())), longest);
+                    if (! everyStepInside)
+                        d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, _mm_setzero_pd())), longest);
                     const __m128i di = _mm_cvttpd_epi32 (d);
                     far = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
                     near = _mm_sub_pd (one, far);
@@ -219,10 +231,14 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
             const ReverbAlgo::RingSpan s = ReverbAlgo::RingSpan::pair (ReverbAlgo::RingSpan::at (wa, leastA, mostA, sizeA),
                                                                        ReverbAlgo::RingSpan::at (wb, leastB, mostB, sizeB), offsetB);
             const int m = std::min (n - k, s.length);
-            if (s.whole)
-                span (k, k + m, s.offset, offsetB, std::true_type {});
+            if (s.whole && direct)
+                span (k, k + m, s.offset, offsetB, std::true_type {}, std::true_type {});
+            else if (s.whole)
+                span (k, k + m, s.offset, offsetB, std::true_type {}, std::false_type {});
+            else if (direct)
+                span (k, k + m, 0, 0, std::false_type {}, std::true_type {});
             else
-                span (k, k + m, 0, 0, std::false_type {});
+                span (k, k + m, 0, 0, std::false_type {}, std::false_type {});
             k += m;
         }
         da.readIndex = ra;
@@ -261,8 +277,10 @@ void Stage::takeInPair (Stage& a, Stage& b, double* xa, double* xb, int n, const
     }
     else
     {
-        const AllPass::PairGlide glideA { glide.moved, glide.scale, a.baseAllPassAMs, b.baseAllPassAMs, glide.lowest, glide.highest };
-        const AllPass::PairGlide glideB { glide.moved, glide.scale, a.baseAllPassBMs, b.baseAllPassBMs, glide.lowest, glide.highest };
+        const AllPass::PairGlide glideA { glide.moved,  glide.scale,   a.baseAllPassAMs, b.baseAllPassAMs,
+                                            glide.lowest, glide.highest, glide.everyStep };
+        const AllPass::PairGlide glideB { glide.moved,  glide.scale,   a.baseAllPassBMs, b.baseAllPassBMs,
+                                            glide.lowest, glide.highest, glide.everyStep };
         AllPass::processPairWithSines (a.allPassA, b.allPassA, xa, xb, n, sines[0], sines[2], &glideA);
         AllPass::processPairWithSines (a.allPassB, b.allPassB, xa, xb, n, sines[1], sines[3], &glideB);
         for (int k = n - 1; k >= 0; --k)
