@@ -179,12 +179,14 @@ int ReverbAPL::stepGlidesOverRun (int n, double& lowest, double& highest) noexce
     if (h == newScales)
         for (int j = 0; j < scales; ++j)
             runScale[(size_t) scaleAt[(size_t) j]] = h[j];
-    lowest = highest = h[0];
+    double low = h[0], high = h[0];
     for (int j = 1; j < scales; ++j)
     {
-        lowest = std::min (lowest, h[j]);
-        highest = std::max (highest, h[j]);
+        low = std::min (low, h[j]);
+        high = std::max (high, h[j]);
     }
+    lowest = low;
+    highest = high;
     return scales;
 }
 
