@@ -156,7 +156,8 @@ double largestDifference (double rate, const std::vector<Event>& events, double 
 } // namespace
 
 // Run in blocks, the hall gives exactly the samples of the sample-by-sample engine: at rest,
-// while its size and decay glide (down to the smallest room, whose delays are the shortest),
+// while its size and decay glide (down to the smallest room, whose delays are the shortest, and
+// up to the largest, whose delays reach nearly across their memories),
 // at the deepest modulation, after a clear (memories partly older than the clear), with stage
 // pairs switched off, with LFOs that no longer run alike and with an all-pass of no delay.
 TEST (HallBlocks, BlockProcessingMatchesTheSampleBySampleHall)
@@ -172,6 +173,8 @@ TEST (HallBlocks, BlockProcessingMatchesTheSampleBySampleHall)
         { 2.2, [] (ReverbHall& h) { h.engine.inputEnabled = { true, false, true, false }; h.engine.outputEnabled = { false, true, true, false }; } },
         { 2.5, [] (ReverbHall& h) { h.clear(); h.setSize (40.0f); } },
         { 2.7, [] (ReverbHall& h) { h.engine.rightStages[1].allPassB.lfo.phase = 1.0; h.engine.leftStages[2].allPassA.lfo.setFrequency (3.0); } },
+        // The largest room: its delays fill nearly the whole of their memories.
+        { 3.0, [] (ReverbHall& h) { h.setSize (100.0f); } },
         // Once the size rests: one all-pass under a sample of delay, read from its input.
         { 3.6, [] (ReverbHall& h) { h.engine.leftStages[0].allPassA.centreMs = 0.01; } },
     };
