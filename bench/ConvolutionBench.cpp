@@ -2,7 +2,10 @@
 // block size (0: sizes that change every block, up to 512), with partitions of up to `top`
 // samples, through the partitioned engine and, for comparison, through JUCE's uniformly
 // partitioned dsp::Convolution. Reports the CPU time per second of audio (% of one core) and the
-// 99th percentile of the block time against the block's duration.
+// 99th percentile of the block time against the block's duration. With `others` set, every
+// block is followed (untimed) by a pass over that many kilobytes of other memory, cycling
+// through 8 MB, as the rest of the chain does between two calls: the convolution's spectra then
+// come from beyond the core's caches, as they do in the chain.
 
 #include "PartitionedConvolution.h"
 
@@ -25,6 +28,26 @@ enum Engine
 
 constexpr int changingSizes[] = { 512, 96, 256, 32, 480, 160, 128, 64 };
 
+// Memory that the rest of a chain would touch between two blocks.
+class OtherWork
+{
+public:
+    explicit OtherWork (int kilobytesPerBlock) : perBlock ((std::size_t) kilobytesPerBlock * 1024 / sizeof (float)) {}
+
+    void run()
+    {
+        if (perBlock == 0)
+            return;
+        for (std::size_t i = 0; i < perBlock; i += 16, position = (position + 16) % memory.size())
+            memory[position] += 1.0f;
+    }
+
+private:
+    std::vector<float> memory = std::vector<float> ((std::size_t) 8 << 18); // 8 MB
+    std::size_t perBlock;
+    std::size_t position = 0;
+};
+
 juce::AudioBuffer<float> noise (int channels, int length, unsigned seed, bool decaying)
 {
     juce::AudioBuffer<float> b (channels, length);
@@ -45,6 +68,7 @@ void benchConvolution (benchmark::State& state)
     const auto response = noise (2, rate, 1, true);
     const auto input = noise (2, rate, 2, false);
     juce::AudioBuffer<float> io (2, maxBlock);
+    OtherWork others ((int) state.range (4));
 
     RuduzAvo::PartitionedConvolution ours;
     juce::dsp::Convolution theirs;
@@ -95,6 +119,7 @@ void benchConvolution (benchmark::State& state)
             wall += seconds;
             ratios.push_back (seconds * rate / block);
             start += block;
+            others.run();
         }
         wallTotal += wall;
         audioTotal += (double) start / rate;
@@ -110,17 +135,20 @@ void convolutionArguments (benchmark::internal::Benchmark* b)
     for (int engine : { partitioned, juceUniform })
         for (const auto& [rate, block] : { std::pair { 44100, 64 }, { 48000, 64 }, { 48000, 512 }, { 48000, 0 }, { 96000, 64 },
                                            { 96000, 512 }, { 192000, 64 } })
-            b->Args ({ engine, rate, block, 4096 });
+            b->Args ({ engine, rate, block, 4096, 0 });
     // Longer top partitions, for comparison.
     for (int top : { 8192, 16384, 65536 })
         for (int rate : { 48000, 96000, 192000 })
-            b->Args ({ partitioned, rate, 64, top });
+            b->Args ({ partitioned, rate, 64, top, 0 });
+    // Between other work, as in the chain.
+    for (int rate : { 48000, 96000, 192000 })
+        b->Args ({ partitioned, rate, 64, 4096, 256 });
 }
 } // namespace
 
 BENCHMARK (benchConvolution)
     ->Name ("convolution")
-    ->ArgNames ({ "juce", "rate", "block", "top" })
+    ->ArgNames ({ "juce", "rate", "block", "top", "others" })
     ->Apply (convolutionArguments)
     ->UseManualTime()
     ->Iterations (3)

@@ -67,12 +67,39 @@ void interleave (const float* __restrict re, const float* __restrict im, float* 
     }
 }
 
+// Where the next row of a multiply will be read, so its lines can be asked for while this row
+// is summed: the row is reread only once per partition period, long after the caches have let it
+// go, and the prefetchers lose the stream at each of its jumps (the ring's wrap, the next row's
+// first slot).
+struct RowsAhead
+{
+    const float* x;    // next x block to ask for; wraps from xEnd to xWrap
+    const float* xEnd;
+    const float* xWrap;
+    const float* h;    // next h block to ask for
+
+    void askForNext() noexcept
+    {
+        if (x == xEnd)
+            x = xWrap;
+        // A block is two 64-byte lines.
+        _mm_prefetch (reinterpret_cast<const char*> (x), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (x + 16), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (h), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (h + 16), _MM_HINT_T0);
+        x += blockFloats;
+        h += blockFloats;
+    }
+};
+
 // Adds x_p h_p for `count` partitions of one block, x_p and h_p each `blockFloats` after the
-// previous one, to the sums (which it starts when `first`).
-inline void addProducts (__m128* sr, __m128* si, const float* a, const float* g, int count, bool first) noexcept
+// previous one, to the sums (which it starts when `first`), asking for one block of the next
+// row per partition.
+inline void addProducts (__m128* sr, __m128* si, const float* a, const float* g, int count, bool first, RowsAhead& ahead) noexcept
 {
     for (int p = 0; p < count; ++p, a += blockFloats, g += blockFloats)
     {
+        ahead.askForNext();
         for (int v = 0; v < 4; ++v)
         {
             const __m128 xr = _mm_load_ps (a + 4 * v), xi = _mm_load_ps (a + blockBins + 4 * v);
@@ -88,18 +115,25 @@ inline void addProducts (__m128* sr, __m128* si, const float* a, const float* g,
 // y = sum over p of x_p h_p for the blocks [firstBlock, endBlock): the partitions added in order
 // p = 0, 1, ..., each complex product rounded as (re re - im im, re im + im re), with the sums of
 // a block held in registers across the partitions. Block b of x_p is slot (q0 + p) mod slots of
-// x's row b; block b of h_p is entry p of h's row b (rows of `partitions` blocks).
+// x's row b; block b of h_p is entry p of h's row b (rows of `partitions` blocks, `rows` of them).
 void sumProducts (float* __restrict yr, float* __restrict yi, const float* x, int slots, int q0, const float* h,
-                  int partitions, int count, int firstBlock, int endBlock) noexcept
+                  int partitions, int count, int firstBlock, int endBlock, int rows) noexcept
 {
     const int before = std::min (count, slots - q0); // slots q0, q0 + 1, ... before the ring wraps
+    const auto xRowFloats = (std::size_t) slots * blockFloats;
+    const auto hRowFloats = (std::size_t) partitions * blockFloats;
     for (int b = firstBlock; b < endBlock; ++b)
     {
-        const float* xRow = x + (std::size_t) b * (std::size_t) slots * blockFloats;
-        const float* g = h + (std::size_t) b * (std::size_t) partitions * blockFloats;
+        const float* xRow = x + (std::size_t) b * xRowFloats;
+        const float* g = h + (std::size_t) b * hRowFloats;
+        // The next row is read in the same order: from slot q0 on, wrapping to slot 0. The last
+        // row asks for itself again, which costs nothing.
+        const bool last = b + 1 == rows;
+        const float* nextRow = last ? xRow : xRow + xRowFloats;
+        RowsAhead ahead { nextRow + (std::size_t) q0 * blockFloats, nextRow + xRowFloats, nextRow, last ? g : g + hRowFloats };
         __m128 sr[4] {}, si[4] {};
-        addProducts (sr, si, xRow + (std::size_t) q0 * blockFloats, g, before, true);
-        addProducts (sr, si, xRow, g + (std::size_t) before * blockFloats, count - before, false);
+        addProducts (sr, si, xRow + (std::size_t) q0 * blockFloats, g, before, true, ahead);
+        addProducts (sr, si, xRow, g + (std::size_t) before * blockFloats, count - before, false, ahead);
         for (int v = 0; v < 4; ++v)
         {
             _mm_store_ps (yr + b * blockBins + 4 * v, sr[v]);
@@ -482,7 +516,7 @@ void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit)
                 const int firstBlock = u.begin / blockBins;
                 const int endBlock = firstBlock + (u.end - u.begin + blockBins - 1) / blockBins;
                 sumProducts (yr, yi, inputSpectraOf (level, ch), level.numPartitions + 1, slotOf (level, segment), h, filled, count,
-                             firstBlock, endBlock);
+                             firstBlock, endBlock, (int) (stride / blockBins));
                 break;
             }
             case Unit::inverse:
