@@ -28,13 +28,42 @@ inline void storeLanes (__m128d v, double& a, double& b) noexcept
 namespace RuduzAvo::ReverbAlgo
 {
 // Positions in a ring of size samples; whole: known not to wrap.
-// The position delay samples behind w.
+// The position delay samples behind w; whole, w carries the span's offset (RingSpan).
 template <bool whole>
 inline int ringBehind (int w, int delay, int size) noexcept
 {
     const int r = w - delay;
     return whole || r >= 0 ? r : r + size;
 }
+
+// The next samples of a ring written at w and read between least and most samples behind it
+// (0 <= least <= most <= size - 1): while w lies past most, every read position lies at 1 or
+// more behind it, until w reaches the ring's end; while w lies before least, every read
+// position lies across the ring's start, at w + size behind. Either way no position wraps
+// (whole, with the offset 0 or size added to w) for length samples. In between, each sample
+// checks.
+struct RingSpan
+{
+    int length;
+    int offset;
+    bool whole;
+
+    static RingSpan at (int w, int least, int most, int size) noexcept
+    {
+        if (w > most)
+            return { size - w, 0, true };
+        if (w < least)
+            return { least - w, size, true };
+        return { most + 1 - w, 0, false };
+    }
+
+    // Two rings side by side: whole only where both are.
+    static RingSpan pair (const RingSpan& a, const RingSpan& b, int& offsetB) noexcept
+    {
+        offsetB = b.offset;
+        return { std::min (a.length, b.length), a.offset, a.whole && b.whole };
+    }
+};
 
 // The position before r.
 template <bool whole>
@@ -160,13 +189,14 @@ public:
 
     // A glide of two all-passes' centres over a run: before sample k, when moved[k], the
     // centres become baseMsA * scale[k] and baseMsB * scale[k]; lowest and highest bound the
-    // scales.
+    // scales; everyStep when moved[k] holds for every k.
     struct PairGlide
     {
         const bool* moved;
         const double* scale;
         double baseMsA, baseMsB;
         double lowest, highest;
+        bool everyStep = false;
     };
 
     // processWithSines() (with a glide: processWithSinesGliding()) on two all-passes at once,
@@ -181,15 +211,18 @@ public:
         {
             if (glide == nullptr && a.swingStaysInside (a.centreMs, a.centreMs) && b.swingStaysInside (b.centreMs, b.centreMs))
             {
-                runPair<false> (a, b, xa, xb, n, sa, sb, nullptr, a.mostBehind (a.centreMs), b.mostBehind (b.centreMs));
+                runPair<false> (a, b, xa, xb, n, sa, sb, nullptr, a.leastBehind (a.centreMs), a.mostBehind (a.centreMs),
+                                b.leastBehind (b.centreMs), b.mostBehind (b.centreMs));
                 return;
             }
             const double highA = glide == nullptr ? 0.0 : std::max (a.centreMs, glide->baseMsA * glide->highest);
             const double highB = glide == nullptr ? 0.0 : std::max (b.centreMs, glide->baseMsB * glide->highest);
-            if (glide != nullptr && a.swingStaysInside (std::min (a.centreMs, glide->baseMsA * glide->lowest), highA)
-                && b.swingStaysInside (std::min (b.centreMs, glide->baseMsB * glide->lowest), highB))
+            const double lowA = glide == nullptr ? 0.0 : std::min (a.centreMs, glide->baseMsA * glide->lowest);
+            const double lowB = glide == nullptr ? 0.0 : std::min (b.centreMs, glide->baseMsB * glide->lowest);
+            if (glide != nullptr && a.swingStaysInside (lowA, highA) && b.swingStaysInside (lowB, highB))
             {
-                runPair<true> (a, b, xa, xb, n, sa, sb, glide, a.mostBehind (highA), b.mostBehind (highB));
+                runPair<true> (a, b, xa, xb, n, sa, sb, glide, a.leastBehind (lowA), a.mostBehind (highA), b.leastBehind (lowB),
+                               b.mostBehind (highB));
                 return;
             }
         }
@@ -282,16 +315,18 @@ private:
         return (lowMs - swingMs()) * 0.001 * sampleRate > 1.001 && (highMs + swingMs()) * 0.001 * sampleRate < (double) size - 2.0;
     }
 
-    // More than the integer delay can reach with centres up to highMs (inside the ring).
+    // More than the integer delay can reach with centres up to highMs (inside the ring), and
+    // less than it can reach with centres down to lowMs.
     int mostBehind (double highMs) const noexcept { return (int) ((highMs + swingMs()) * 0.001 * sampleRate) + 1; }
+    int leastBehind (double lowMs) const noexcept { return std::max (0, (int) ((lowMs - swingMs()) * 0.001 * sampleRate) - 1); }
 
     double swingMs() const noexcept { return std::abs (depthMs * 0.5) * 1.000001 + 1.0e-9; }
 
 #if RUDUZAVO_HAS_SSE2
-    // Two all-passes in SSE2 lanes; mostBehindA and mostBehindB bound their integer delays.
+    // Two all-passes in SSE2 lanes; leastBehind and mostBehind bound their integer delays.
     template <bool gliding>
     static void runPair (AllPass3Detuned& a, AllPass3Detuned& b, double* xa, double* xb, int n, const double* sa, const double* sb,
-                         const PairGlide* glide, int mostBehindA, int mostBehindB) noexcept
+                         const PairGlide* glide, int leastBehindA, int mostBehindA, int leastBehindB, int mostBehindB) noexcept
     {
         double* const bufA = a.buffer.data();
         double* const bufB = b.buffer.data();
@@ -308,19 +343,21 @@ private:
         __m128d delay = _mm_setr_pd (a.delayMs, b.delayMs);
         __m128d f = _mm_setr_pd (a.frac, b.frac);
 
-        // Samples from..to, whole where no position wraps in between.
-        const auto span = [&] (int from, int to, auto aWhole) {
+        // Samples from..to, whole where no position wraps in between (the read positions then
+        // offset by offsetA and offsetB).
+        const auto span = [&] (int from, int to, int offsetA, int offsetB, auto aWhole, auto anEveryStep) {
             constexpr bool whole = decltype (aWhole)::value;
+            constexpr bool everyStep = decltype (anEveryStep)::value;
             for (int k = from; k < to; ++k)
             {
-                if (gliding && glide->moved[k])
+                if (gliding && (everyStep || glide->moved[k]))
                     centre = _mm_mul_pd (base, _mm_set1_pd (glide->scale[k]));
                 delay = _mm_add_pd (_mm_mul_pd (halfDepth, _mm_setr_pd (sa[k], sb[k])), centre);
                 const __m128d d = _mm_mul_pd (_mm_mul_pd (delay, milli), rate);
                 const __m128i di = _mm_cvttpd_epi32 (d);
                 f = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
-                ra = ringBehind<whole> (wa, _mm_cvtsi128_si32 (di), sizeA);
-                rb = ringBehind<whole> (wb, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1)), sizeB);
+                ra = ringBehind<whole> (wa + offsetA, _mm_cvtsi128_si32 (di), sizeA);
+                rb = ringBehind<whole> (wb + offsetB, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1)), sizeB);
                 const int olderA = ringBefore<whole> (ra, sizeA);
                 const int olderB = ringBefore<whole> (rb, sizeB);
 
@@ -343,21 +380,22 @@ private:
 
         for (int k = 0; k < n;)
         {
-            // Reads stay at 1 or more while a write position is past the longest delay; write
-            // positions stay inside until the ring's end.
-            const int untilEnd = std::min ({ n - k, sizeA - wa, sizeB - wb });
-            const int untilClear = std::max (mostBehindA + 1 - wa, mostBehindB + 1 - wb);
-            if (untilClear <= 0)
+            int offsetB = 0;
+            const RingSpan s = RingSpan::pair (RingSpan::at (wa, leastBehindA, mostBehindA, sizeA),
+                                               RingSpan::at (wb, leastBehindB, mostBehindB, sizeB), offsetB);
+            const int m = std::min (n - k, s.length);
+            if (gliding && glide->everyStep)
             {
-                span (k, k + untilEnd, std::true_type {});
-                k += untilEnd;
+                if (s.whole)
+                    span (k, k + m, s.offset, offsetB, std::true_type {}, std::true_type {});
+                else
+                    span (k, k + m, 0, 0, std::false_type {}, std::true_type {});
             }
+            else if (s.whole)
+                span (k, k + m, s.offset, offsetB, std::true_type {}, std::false_type {});
             else
-            {
-                const int m = std::min (n - k, untilClear);
-                span (k, k + m, std::false_type {});
-                k += m;
-            }
+                span (k, k + m, 0, 0, std::false_type {}, std::false_type {});
+            k += m;
         }
 
         storeLanes (centre, a.centreMs, b.centreMs);

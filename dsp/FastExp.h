@@ -19,23 +19,42 @@ namespace RuduzAvo
 // (|r| <= ln 2 / 2), 2^n put into the exponent. Below -708 (where std::exp leaves the normal
 // range) the result is 0. Lane by lane the same arithmetic, so one value alone (fastExp) gives
 // what it gives beside another.
-inline __m128d expPair (__m128d x) noexcept
+//
+// expPairs() takes count registers at once, each step of their series side by side so that
+// their latencies overlap: register by register what expPair() gives.
+template <size_t count>
+inline void expPairs (__m128d (&x)[count]) noexcept
 {
-    const __m128d fx = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634)), _mm_set1_pd (0.5));
-    __m128d n = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (fx));
-    n = _mm_sub_pd (n, _mm_and_pd (_mm_cmpgt_pd (n, fx), _mm_set1_pd (1.0))); // floor
-    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (6.93145751953125e-1))),
-                                  _mm_mul_pd (n, _mm_set1_pd (1.42860682030941723212e-6)));
     static constexpr double inverseFactorials[] = { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
                                                     1.0 / 362880.0,     1.0 / 40320.0,     1.0 / 5040.0,      1.0 / 720.0,
                                                     1.0 / 120.0,        1.0 / 24.0,        1.0 / 6.0,         0.5,
                                                     1.0,                1.0 };
-    __m128d p = _mm_set1_pd (inverseFactorials[0]);
+    __m128d n[count], r[count], p[count];
+    for (size_t j = 0; j < count; ++j)
+    {
+        const __m128d fx = _mm_add_pd (_mm_mul_pd (x[j], _mm_set1_pd (1.4426950408889634)), _mm_set1_pd (0.5));
+        n[j] = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (fx));
+        n[j] = _mm_sub_pd (n[j], _mm_and_pd (_mm_cmpgt_pd (n[j], fx), _mm_set1_pd (1.0))); // floor
+        r[j] = _mm_sub_pd (_mm_sub_pd (x[j], _mm_mul_pd (n[j], _mm_set1_pd (6.93145751953125e-1))),
+                           _mm_mul_pd (n[j], _mm_set1_pd (1.42860682030941723212e-6)));
+        p[j] = _mm_set1_pd (inverseFactorials[0]);
+    }
     for (size_t i = 1; i < std::size (inverseFactorials); ++i)
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (inverseFactorials[i]));
-    const __m128i biased = _mm_add_epi32 (_mm_cvttpd_epi32 (n), _mm_set1_epi32 (1023));
-    const __m128d twoToN = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
-    return _mm_andnot_pd (_mm_cmplt_pd (x, _mm_set1_pd (-708.0)), _mm_mul_pd (p, twoToN));
+        for (size_t j = 0; j < count; ++j)
+            p[j] = _mm_add_pd (_mm_mul_pd (p[j], r[j]), _mm_set1_pd (inverseFactorials[i]));
+    for (size_t j = 0; j < count; ++j)
+    {
+        const __m128i biased = _mm_add_epi32 (_mm_cvttpd_epi32 (n[j]), _mm_set1_epi32 (1023));
+        const __m128d twoToN = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
+        x[j] = _mm_andnot_pd (_mm_cmplt_pd (x[j], _mm_set1_pd (-708.0)), _mm_mul_pd (p[j], twoToN));
+    }
+}
+
+inline __m128d expPair (__m128d x) noexcept
+{
+    __m128d v[1] = { x };
+    expPairs (v);
+    return v[0];
 }
 
 inline double fastExp (double x) noexcept { return _mm_cvtsd_f64 (expPair (_mm_set1_pd (x))); }

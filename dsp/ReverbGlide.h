@@ -36,14 +36,43 @@ public:
         resetPrevious();
     }
 
-    // One step toward the target; true while the glide moves.
-    bool step (double target)
+    // The glide's state in locals over a run of steps, handed back with finish().
+    struct Steps
     {
-        const double current = smoother.getCurrent();
-        const double next = current + (target - current) * smoother.getCoefficient();
-        const bool moving = next != previous;
-        smoother.process (target);
-        previous = moving ? current : target;
+        double current, coefficient, smootherPrevious, previous;
+
+        // One step toward the target; true while the glide moves.
+        bool step (double target) noexcept
+        {
+            const double before = current;
+            const double next = before + (target - before) * coefficient;
+            const bool moving = next != previous;
+            if (next != smootherPrevious)
+            {
+                smootherPrevious = before;
+                current = next;
+            }
+            else
+                current = smootherPrevious = target;
+            previous = moving ? before : target;
+            return moving;
+        }
+    };
+
+    Steps startSteps() const noexcept { return { smoother.getCurrent(), smoother.getCoefficient(), smoother.getPrevious(), previous }; }
+
+    void finish (const Steps& s) noexcept
+    {
+        smoother.setState (s.current, s.smootherPrevious);
+        previous = s.previous;
+    }
+
+    // One step toward the target; true while the glide moves.
+    bool step (double target) noexcept
+    {
+        Steps s = startSteps();
+        const bool moving = s.step (target);
+        finish (s);
         return moving;
     }
 

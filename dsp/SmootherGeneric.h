@@ -40,6 +40,12 @@ public:
     }
 
     void setCurrent (T value) { current = value; }
+    // The value and the one before the last step, as a run of steps taken elsewhere left them.
+    void setState (T value, T previousValue)
+    {
+        current = value;
+        previous = previousValue;
+    }
     T getCurrent() const { return current; }
     T getPrevious() const { return previous; }
     T getCoefficient() const { return coefficient; }

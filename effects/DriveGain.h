@@ -35,17 +35,22 @@ protected:
             return;
         }
 
+        // The ramp steps on a copy of the processor that lives in this frame only, so that its
+        // state stays in registers instead of going through memory at every step; the copy
+        // then replaces the processor.
+        auto ramp = processor;
         constexpr int chunk = 256;
         float gains[chunk];
         for (int start = 0; start < numSamples; start += chunk)
         {
             const int n = std::min (chunk, numSamples - start);
             int i = 0;
-            for (; i < n && processor.isSmoothing(); ++i)
-                gains[i] = processor.processSample (1.0f); // the ramp's next step, exactly
-            std::fill (gains + i, gains + n, processor.getGainLinear());
+            for (; i < n && ramp.isSmoothing(); ++i)
+                gains[i] = ramp.processSample (1.0f); // the ramp's next step, exactly
+            std::fill (gains + i, gains + n, ramp.getGainLinear());
             for (int c = 0; c < numChannels; ++c)
                 juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, start), gains, n);
         }
+        processor = ramp;
     }
 };

@@ -156,8 +156,10 @@ void MixableEffectBase::updateMixGains()
         return;
 
     // The smoother's steps first, up to the one that ends its ramp; then their gains, a block
-    // at a time; after the ramp the last pair holds for the rest of the block.
-    auto& s = mixSmoothers[0];
+    // at a time; after the ramp the last pair holds for the rest of the block. The steps run on
+    // a copy in this frame, whose state stays in registers (the gains' stores could otherwise
+    // alias it).
+    MixSmoother s = mixSmoothers[0];
     size_t stepped = 0;
     bool arrived = false;
     while (stepped < n && ! arrived)
@@ -216,8 +218,8 @@ void MixableEffectBase::updateMixGains()
         std::fill (wetGains.begin() + (std::ptrdiff_t) stepped, wetGains.end(), wetGains[stepped - 1]);
         std::fill (dryGains.begin() + (std::ptrdiff_t) stepped, dryGains.end(), dryGains[stepped - 1]);
     }
-    for (size_t c = 1; c < mixSmoothers.size(); ++c)
-        mixSmoothers[c] = s;
+    for (auto& smoother : mixSmoothers)
+        smoother = s;
 }
 
 float MixableEffectBase::process (float sample, int channel)

@@ -61,84 +61,133 @@ bool ReverbAPL::stepGlides (double& scale)
     return sizeMoved;
 }
 
-bool ReverbAPL::stepGlidesOverRun (int n, double& lowest, double& highest) noexcept
+namespace
 {
-    // The steps as in stepGlides(), noting what each moved.
+// loopGainFor() of count lengths (seconds) and size fractions, and scaleFor() of count size
+// percents, eight at a time with their exps side by side: lane by lane the same arithmetic.
+void loopGainsFor (const double* lengthSeconds, const double* fraction, double* gains, int count) noexcept
+{
+    int i = 0;
+#if RUDUZAVO_FAST_EXP_SSE2
+    constexpr size_t lanes = 4;
+    for (; i + 2 * (int) lanes <= count; i += 2 * (int) lanes)
+    {
+        __m128d lengthMs[lanes], x[lanes];
+        for (size_t j = 0; j < lanes; ++j)
+        {
+            lengthMs[j] = _mm_mul_pd (_mm_loadu_pd (lengthSeconds + i + 2 * j), _mm_set1_pd (1000.0));
+            x[j] = _mm_mul_pd (_mm_set1_pd (EngineLimits::lnTwentyFive), _mm_loadu_pd (fraction + i + 2 * j));
+        }
+        expPairs (x);
+        for (size_t j = 0; j < lanes; ++j)
+            x[j] = _mm_mul_pd (_mm_set1_pd (EngineLimits::lnThousandth), _mm_div_pd (_mm_mul_pd (_mm_mul_pd (x[j], _mm_set1_pd (0.2)), _mm_set1_pd (200.0)), lengthMs[j]));
+        expPairs (x);
+        for (size_t j = 0; j < lanes; ++j)
+            _mm_storeu_pd (gains + i + 2 * j, _mm_andnot_pd (_mm_cmpeq_pd (lengthMs[j], _mm_setzero_pd()), x[j]));
+    }
+#endif
+    for (; i < count; ++i)
+        gains[i] = ReverbAPL::loopGainFor (lengthSeconds[i], fraction[i]);
+}
+
+void scalesFor (const double* percent, double* scales, int count) noexcept
+{
+    int i = 0;
+#if RUDUZAVO_FAST_EXP_SSE2
+    constexpr size_t lanes = 4;
+    for (; i + 2 * (int) lanes <= count; i += 2 * (int) lanes)
+    {
+        __m128d x[lanes];
+        for (size_t j = 0; j < lanes; ++j)
+            x[j] = _mm_mul_pd (_mm_set1_pd (EngineLimits::lnTwentyFive), _mm_div_pd (_mm_loadu_pd (percent + i + 2 * j), _mm_set1_pd (100.0)));
+        expPairs (x);
+        for (size_t j = 0; j < lanes; ++j)
+            _mm_storeu_pd (scales + i + 2 * j, _mm_mul_pd (_mm_set1_pd (0.2), x[j]));
+    }
+#endif
+    for (; i < count; ++i)
+        scales[i] = ReverbAPL::scaleFor (percent[i]);
+}
+} // namespace
+
+int ReverbAPL::stepGlidesOverRun (int n, double& lowest, double& highest) noexcept
+{
+    // The steps as in stepGlides(), noting what each moved, with the glides in locals: the
+    // targets hold over the run.
+    const double fraction = roomSize / 100.0;
+    const double size = roomSize, seconds = length;
+    auto sizeFraction = sizeFractionSmoother.startSteps();
+    auto lengthSteps = lengthSmoother.startSteps();
+    auto sizePercent = sizePercentSmoother.startSteps();
     int gains = 0, scales = 0;
     bool gainMoved = false, sizeMoved = false;
     for (int k = 0; k < n; ++k)
     {
-        const double fraction = roomSize / 100.0;
         gainMoved = true;
-        if (sizeFractionSmoother.step (fraction))
+        if (sizeFraction.step (fraction))
         {
-            gainLength[(size_t) gains] = length;
-            gainFraction[(size_t) gains] = sizeFractionSmoother.getCurrent();
+            gainLength[(size_t) gains] = seconds;
+            gainFraction[(size_t) gains] = sizeFraction.current;
         }
-        else if (lengthSmoother.step (length))
+        else if (lengthSteps.step (seconds))
         {
-            gainLength[(size_t) gains] = lengthSmoother.getCurrent();
+            gainLength[(size_t) gains] = lengthSteps.current;
             gainFraction[(size_t) gains] = fraction;
         }
         else
             gainMoved = false;
-        if (gainMoved)
-            gainAt[(size_t) gains++] = k;
+        gainAt[(size_t) gains] = k;
+        gains += gainMoved ? 1 : 0;
 
-        sizeMoved = sizePercentSmoother.step (roomSize);
+        sizeMoved = sizePercent.step (size);
         runMoved[(size_t) k] = sizeMoved;
-        if (sizeMoved)
-        {
-            scalePercent[(size_t) scales] = sizePercentSmoother.getCurrent();
-            scaleAt[(size_t) scales++] = k;
-        }
+        scalePercent[(size_t) scales] = sizePercent.current;
+        scaleAt[(size_t) scales] = k;
+        scales += sizeMoved ? 1 : 0;
     }
+    sizeFractionSmoother.finish (sizeFraction);
+    lengthSmoother.finish (lengthSteps);
+    sizePercentSmoother.finish (sizePercent);
     glidesSettled = ! gainMoved && ! sizeMoved;
     settledRoomSize = roomSize;
     settledLength = length;
 
-    // The exps, lane by lane the arithmetic of loopGainFor() and scaleFor(); a new gain holds
-    // until the next.
-    double newGains[maxRun];
-    int i = 0;
-#if RUDUZAVO_FAST_EXP_SSE2
-    for (; i + 1 < gains; i += 2)
+    // A new gain holds until the next; while the gain moves at every sample (the usual glide)
+    // the gains go straight to the run's.
+    if (gains == n)
     {
-        const __m128d lengthMs = _mm_mul_pd (_mm_loadu_pd (gainLength.data() + i), _mm_set1_pd (1000.0));
-        const __m128d grow = expPair (_mm_mul_pd (_mm_set1_pd (EngineLimits::lnTwentyFive), _mm_loadu_pd (gainFraction.data() + i)));
-        const __m128d share = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (grow, _mm_set1_pd (0.2)), _mm_set1_pd (200.0)), lengthMs);
-        const __m128d gain = expPair (_mm_mul_pd (_mm_set1_pd (EngineLimits::lnThousandth), share));
-        _mm_storeu_pd (newGains + i, _mm_andnot_pd (_mm_cmpeq_pd (lengthMs, _mm_setzero_pd()), gain));
+        loopGainsFor (gainLength.data(), gainFraction.data(), runGain.data(), n);
+        loopGain = runGain[(size_t) n - 1];
     }
-#endif
-    for (; i < gains; ++i)
-        newGains[i] = loopGainFor (gainLength[(size_t) i], gainFraction[(size_t) i]);
-    for (int k = 0, next = 0; k < n; ++k)
+    else
     {
-        if (next < gains && gainAt[(size_t) next] == k)
-            loopGain = newGains[next++];
-        runGain[(size_t) k] = loopGain;
+        double newGains[maxRun];
+        loopGainsFor (gainLength.data(), gainFraction.data(), newGains, gains);
+        for (int k = 0, next = 0; k < n; ++k)
+        {
+            if (next < gains && gainAt[(size_t) next] == k)
+                loopGain = newGains[next++];
+            runGain[(size_t) k] = loopGain;
+        }
     }
 
-    i = 0;
-#if RUDUZAVO_FAST_EXP_SSE2
-    for (; i + 1 < scales; i += 2)
+    if (scales == 0)
+        return 0;
+    double newScales[maxRun];
+    double* const h = scales == n ? runScale.data() : newScales;
+    scalesFor (scalePercent.data(), h, scales);
+    if (h == newScales)
+        for (int j = 0; j < scales; ++j)
+            runScale[(size_t) scaleAt[(size_t) j]] = h[j];
+    double low = h[0], high = h[0];
+    for (int j = 1; j < scales; ++j)
     {
-        const __m128d percent = _mm_loadu_pd (scalePercent.data() + i);
-        const __m128d h = _mm_mul_pd (_mm_set1_pd (0.2), expPair (_mm_mul_pd (_mm_set1_pd (EngineLimits::lnTwentyFive), _mm_div_pd (percent, _mm_set1_pd (100.0)))));
-        runScale[(size_t) scaleAt[(size_t) i]] = _mm_cvtsd_f64 (h);
-        runScale[(size_t) scaleAt[(size_t) i + 1]] = _mm_cvtsd_f64 (_mm_unpackhi_pd (h, h));
+        low = std::min (low, h[j]);
+        high = std::max (high, h[j]);
     }
-#endif
-    for (; i < scales; ++i)
-        runScale[(size_t) scaleAt[(size_t) i]] = scaleFor (scalePercent[(size_t) i]);
-    for (int j = 0; j < scales; ++j)
-    {
-        const double h = runScale[(size_t) scaleAt[(size_t) j]];
-        lowest = j > 0 ? std::min (lowest, h) : h;
-        highest = j > 0 ? std::max (highest, h) : h;
-    }
-    return scales > 0;
+    lowest = low;
+    highest = high;
+    return scales;
 }
 
 bool ReverbAPL::glidesAtRest() const noexcept
@@ -236,8 +285,8 @@ void ReverbAPL::processRun (double* left, double* right, int n) noexcept
     else
     {
         double lowest = 0.0, highest = 0.0;
-        if (stepGlidesOverRun (n, lowest, highest))
-            glide = { runMoved.data(), runScale.data(), lowest, highest };
+        if (const int moves = stepGlidesOverRun (n, lowest, highest); moves > 0)
+            glide = { runMoved.data(), runScale.data(), lowest, highest, moves == n };
     }
 
     for (size_t i = 0; i < 4; ++i)

@@ -62,9 +62,9 @@ private:
     // One sample's glide steps; true when the size percent moved, with the stages' new scale.
     bool stepGlides (double& scale);
     // stepGlides() on the n samples of a run, the exps of the new loop gains and scales taken
-    // two at a time after the steps; the gains into runGain, the moves and scales into runMoved
-    // and runScale. False when the size did not move in the run.
-    bool stepGlidesOverRun (int n, double& lowest, double& highest) noexcept;
+    // several at a time after the steps; the gains into runGain, the moves and scales into
+    // runMoved and runScale. Returns at how many samples the size moved.
+    int stepGlidesOverRun (int n, double& lowest, double& highest) noexcept;
     // True when the last glide steps all settled and the targets are those they settled on:
     // further steps would change nothing.
     bool glidesAtRest() const noexcept;

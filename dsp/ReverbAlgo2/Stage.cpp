@@ -164,29 +164,47 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
         __m128d ms = _mm_setr_pd (da.delayMs, db.delayMs);
         __m128d far = _mm_setr_pd (da.frac, db.frac);
         __m128d near = _mm_sub_pd (one, far);
-        // More than either read position can lag its write position over the run: the lag it
-        // has, or the integer delay at the glide's highest scale.
+        // More than either read position can lag its write position over the run (the lag it
+        // has, or the integer delay at the glide's highest scale), and less (at the lowest).
         const auto mostBehind = [&glide] (const Stage& s) {
             const auto& line = s.delayLine;
             return std::max (line.samplesBehind(), (int) (s.baseDelayMs * glide.highest * 0.001 * line.sampleRate) + 1);
         };
-        const int behindA = mostBehind (a), behindB = mostBehind (b);
+        const auto leastBehind = [&glide] (const Stage& s) {
+            const auto& line = s.delayLine;
+            return std::max (0, std::min (line.samplesBehind(), (int) (s.baseDelayMs * glide.lowest * 0.001 * line.sampleRate) - 1));
+        };
+        const int mostA = std::min (mostBehind (a), sizeA - 1), mostB = std::min (mostBehind (b), sizeB - 1);
+        const int leastA = leastBehind (a), leastB = leastBehind (b);
 
-        // Samples from..to, whole where no position wraps in between.
-        const auto span = [&] (int from, int to, auto aWhole) {
+        // When the glide moves at every sample and its delays all lie inside the ring (the
+        // same products as below, which only grow with the scale), no sample needs the test
+        // for a move or the hold to 0 .. size - 1.
+        const auto inside = [&glide] (const Stage& s) {
+            const auto& line = s.delayLine;
+            return s.baseDelayMs * glide.lowest * 0.001 * line.sampleRate > 0.0
+                   && s.baseDelayMs * glide.highest * 0.001 * line.sampleRate <= (double) (line.size - 1);
+        };
+        const bool direct = glide.everyStep && inside (a) && inside (b);
+
+        // Samples from..to, whole where no position wraps in between (the read positions then
+        // offset by offsetA and offsetB).
+        const auto span = [&] (int from, int to, int offsetA, int offsetB, auto aWhole, auto aDirect) {
             constexpr bool whole = decltype (aWhole)::value;
+            constexpr bool everyStepInside = decltype (aDirect)::value;
             for (int k = from; k < to; ++k)
             {
-                if (glide.moved[k])
+                if (everyStepInside || glide.moved[k])
                 {
                     ms = _mm_mul_pd (base, _mm_set1_pd (glide.scale[k]));
                     __m128d d = _mm_mul_pd (_mm_mul_pd (ms, milli), rate);
-                    d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, _mm_setzero_pd())), longest);
+                    if (! everyStepInside)
+                        d = _mm_min_pd (_mm_and_pd (d, _mm_cmpgt_pd (d, _mm_setzero_pd())), longest);
                     const __m128i di = _mm_cvttpd_epi32 (d);
                     far = _mm_sub_pd (d, _mm_cvtepi32_pd (di));
                     near = _mm_sub_pd (one, far);
-                    ra = ReverbAlgo::ringBehind<whole> (wa, _mm_cvtsi128_si32 (di), sizeA);
-                    rb = ReverbAlgo::ringBehind<whole> (wb, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1)), sizeB);
+                    ra = ReverbAlgo::ringBehind<whole> (wa + offsetA, _mm_cvtsi128_si32 (di), sizeA);
+                    rb = ReverbAlgo::ringBehind<whole> (wb + offsetB, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (di, 1)), sizeB);
                 }
                 const int olderA = ReverbAlgo::ringBefore<whole> (ra, sizeA);
                 const int olderB = ReverbAlgo::ringBefore<whole> (rb, sizeB);
@@ -209,14 +227,18 @@ void Stage::readAheadPair (Stage& a, Stage& b, double* outA, double* outB, int n
 
         for (int k = 0; k < n;)
         {
-            // Read positions stay at 1 or more while a write position is past the most they can
-            // lag; write positions stay inside until the ring's end.
-            const int untilClear = std::max (behindA + 1 - wa, behindB + 1 - wb);
-            const int m = untilClear <= 0 ? std::min ({ n - k, sizeA - wa, sizeB - wb }) : std::min (n - k, untilClear);
-            if (untilClear <= 0)
-                span (k, k + m, std::true_type {});
+            int offsetB = 0;
+            const ReverbAlgo::RingSpan s = ReverbAlgo::RingSpan::pair (ReverbAlgo::RingSpan::at (wa, leastA, mostA, sizeA),
+                                                                       ReverbAlgo::RingSpan::at (wb, leastB, mostB, sizeB), offsetB);
+            const int m = std::min (n - k, s.length);
+            if (s.whole && direct)
+                span (k, k + m, s.offset, offsetB, std::true_type {}, std::true_type {});
+            else if (s.whole)
+                span (k, k + m, s.offset, offsetB, std::true_type {}, std::false_type {});
+            else if (direct)
+                span (k, k + m, 0, 0, std::false_type {}, std::true_type {});
             else
-                span (k, k + m, std::false_type {});
+                span (k, k + m, 0, 0, std::false_type {}, std::false_type {});
             k += m;
         }
         da.readIndex = ra;
@@ -255,8 +277,10 @@ void Stage::takeInPair (Stage& a, Stage& b, double* xa, double* xb, int n, const
     }
     else
     {
-        const AllPass::PairGlide glideA { glide.moved, glide.scale, a.baseAllPassAMs, b.baseAllPassAMs, glide.lowest, glide.highest };
-        const AllPass::PairGlide glideB { glide.moved, glide.scale, a.baseAllPassBMs, b.baseAllPassBMs, glide.lowest, glide.highest };
+        const AllPass::PairGlide glideA { glide.moved,  glide.scale,   a.baseAllPassAMs, b.baseAllPassAMs,
+                                            glide.lowest, glide.highest, glide.everyStep };
+        const AllPass::PairGlide glideB { glide.moved,  glide.scale,   a.baseAllPassBMs, b.baseAllPassBMs,
+                                            glide.lowest, glide.highest, glide.everyStep };
         AllPass::processPairWithSines (a.allPassA, b.allPassA, xa, xb, n, sines[0], sines[2], &glideA);
         AllPass::processPairWithSines (a.allPassB, b.allPassB, xa, xb, n, sines[1], sines[3], &glideB);
         for (int k = n - 1; k >= 0; --k)

@@ -36,12 +36,14 @@ public:
     double process (double x) noexcept;
 
     // The size glide over a run of samples: before sample k, when moved[k], the stage takes
-    // setScale (scale[k]); lowest and highest bound those scales. moved null: the scale rests.
+    // setScale (scale[k]); lowest and highest bound those scales; everyStep when moved[k] holds
+    // for every k. moved null: the scale rests.
     struct SizeGlide
     {
         const bool* moved = nullptr;
         const double* scale = nullptr;
         double lowest = 0.0, highest = 0.0;
+        bool everyStep = false;
     };
 
     // Block processing of two stages side by side, in two halves. A stage's output depends on

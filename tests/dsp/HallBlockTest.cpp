@@ -156,7 +156,8 @@ double largestDifference (double rate, const std::vector<Event>& events, double 
 } // namespace
 
 // Run in blocks, the hall gives exactly the samples of the sample-by-sample engine: at rest,
-// while its size and decay glide (down to the smallest room, whose delays are the shortest),
+// while its size and decay glide (down to the smallest room, whose delays are the shortest, and
+// up to the largest, whose delays reach nearly across their memories),
 // at the deepest modulation, after a clear (memories partly older than the clear), with stage
 // pairs switched off, with LFOs that no longer run alike and with an all-pass of no delay.
 TEST (HallBlocks, BlockProcessingMatchesTheSampleBySampleHall)
@@ -172,6 +173,8 @@ TEST (HallBlocks, BlockProcessingMatchesTheSampleBySampleHall)
         { 2.2, [] (ReverbHall& h) { h.engine.inputEnabled = { true, false, true, false }; h.engine.outputEnabled = { false, true, true, false }; } },
         { 2.5, [] (ReverbHall& h) { h.clear(); h.setSize (40.0f); } },
         { 2.7, [] (ReverbHall& h) { h.engine.rightStages[1].allPassB.lfo.phase = 1.0; h.engine.leftStages[2].allPassA.lfo.setFrequency (3.0); } },
+        // The largest room: its delays fill nearly the whole of their memories.
+        { 3.0, [] (ReverbHall& h) { h.setSize (100.0f); } },
         // Once the size rests: one all-pass under a sample of delay, read from its input.
         { 3.6, [] (ReverbHall& h) { h.engine.leftStages[0].allPassA.centreMs = 0.01; } },
     };
@@ -264,8 +267,9 @@ TEST (HallBlocks, BuildingBlocksInBlocksMatchTheirSteps)
 
 // The glide takes its exps from a series of its own, two at a time: against the library's exp
 // they differ by rounding only (the exponents of the size scale are positive, those of the gains
-// negative), and two at a time give bit for bit what one at a time gives. A gain's outer exp
-// scales the inner one's rounding by its exponent: the gains are compared relative to that.
+// negative), and two at a time, or several pairs at once, give bit for bit what one at a time
+// gives. A gain's outer exp scales the inner one's rounding by its exponent: the gains are
+// compared relative to that.
 TEST (HallBlocks, GlideExpsMatchTheLibrary)
 {
     double largestExp = 0.0, largestGlide = 0.0;
@@ -279,6 +283,16 @@ TEST (HallBlocks, GlideExpsMatchTheLibrary)
         _mm_storeu_pd (lanes, expPair (_mm_setr_pd (x, -0.5 * x)));
         ASSERT_EQ (lanes[0], fastExp (x)) << x;
         ASSERT_EQ (lanes[1], fastExp (-0.5 * x)) << x;
+        // Several registers side by side: each gives what it gives alone.
+        __m128d several[3] = { _mm_setr_pd (x, 0.25 * x), _mm_setr_pd (-x, 1.0), _mm_setr_pd (0.0, -0.75 * x) };
+        expPairs (several);
+        const double inputs[6] = { x, 0.25 * x, -x, 1.0, 0.0, -0.75 * x };
+        for (size_t j = 0; j < 3; ++j)
+        {
+            _mm_storeu_pd (lanes, several[j]);
+            ASSERT_EQ (lanes[0], fastExp (inputs[2 * j])) << x;
+            ASSERT_EQ (lanes[1], fastExp (inputs[2 * j + 1])) << x;
+        }
 #endif
     }
     EXPECT_LT (largestExp, 5e-16);
