@@ -148,7 +148,31 @@ bool PresetFiles::readFile (const juce::File& file, size_t maxBytes, juce::Memor
     return size > 0 && size <= maxBytes;
 }
 
-bool PresetFiles::writeFile (const juce::File& target, const void* data, size_t numBytes)
+namespace
+{
+// A stream does not report a short write of its buffered tail (a full disk, a file-size limit);
+// the size on disk does.
+bool writeChecked (juce::FileOutputStream& out, const void* data, size_t numBytes)
+{
+    const bool written = numBytes == 0 || out.write (data, numBytes);
+    out.flush();
+    return written && ! out.getStatus().failed() && out.getFile().getSize() == (juce::int64) numBytes;
+}
+
+bool writeInPlace (const juce::File& target, const void* data, size_t numBytes, juce::Time* writtenTime)
+{
+    juce::FileOutputStream out (target, 16384);
+    if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed() || ! writeChecked (out, data, numBytes))
+        return false;
+
+    if (writtenTime != nullptr)
+        *writtenTime = target.getLastModificationTime();
+    return true;
+}
+} // namespace
+
+bool PresetFiles::writeFile (const juce::File& target, const void* data, size_t numBytes,
+                             WithoutTemporary withoutTemporary, juce::Time* writtenTime)
 {
     if (target.getFullPathName().isEmpty() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
         return false;
@@ -160,19 +184,21 @@ bool PresetFiles::writeFile (const juce::File& target, const void* data, size_t 
     {
         juce::FileOutputStream out (temporary, 16384);
         if (! out.openedOk())
-            return false;
+            return withoutTemporary == WithoutTemporary::writeInPlace && isRegularFile (target)
+                && writeInPlace (target, data, numBytes, writtenTime);
 
-        const bool written = numBytes == 0 || out.write (data, numBytes);
-        out.flush();
-
-        if (! written || out.getStatus().failed())
+        if (! writeChecked (out, data, numBytes))
             return false;
     }
 
-    // A short write of the buffered tail is not reported by the stream; the size on disk is.
-    if (temporary.getSize() != (juce::int64) numBytes)
+    // Renaming keeps the time, which is read here because afterwards the target may already
+    // hold someone else's write.
+    const auto modified = temporary.getLastModificationTime();
+    if (! temporary.replaceFileIn (target))
         return false;
 
-    return temporary.replaceFileIn (target);
+    if (writtenTime != nullptr)
+        *writtenTime = modified;
+    return true;
 }
 } // namespace ondrix

@@ -29,9 +29,17 @@ public:
         (missing, empty, too large, a folder, a pipe or device, unreadable). */
     static bool readFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& result);
 
+    /** What writeFile does when no temporary file can be made beside the target (a folder the
+        user may not add files to): give up, or rewrite an existing regular target in place. */
+    enum class WithoutTemporary { fail, writeInPlace };
+
     /** Writes the bytes to a temporary file beside the target, checks that all of them reached
         the disk and then puts the temporary file in the target's place, so the target holds
-        either its old content or the new one. Creates missing parent folders. */
-    static bool writeFile (const juce::File& target, const void* data, size_t numBytes);
+        either its old content or the new one. Creates missing parent folders. Written in place,
+        the size on disk is checked the same way, but a failed write leaves the target damaged.
+        When given, writtenTime receives the modification time of the file written, taken
+        before it replaced the target, so a later write by someone else cannot hide behind it. */
+    static bool writeFile (const juce::File& target, const void* data, size_t numBytes,
+                           WithoutTemporary withoutTemporary = WithoutTemporary::fail, juce::Time* writtenTime = nullptr);
 };
 } // namespace ondrix

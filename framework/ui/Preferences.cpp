@@ -44,6 +44,19 @@ Preferences::~Preferences()
     thread.reset();
 }
 
+namespace
+{
+// The regular file a chain of links leads to, so that writing keeps the links; anything else
+// (no link, a dangling link, a link to a device) is the path itself.
+juce::File writeTarget (const juce::File& file)
+{
+    auto target = file;
+    for (int hops = 0; hops < 40 && target.isSymbolicLink(); ++hops)
+        target = target.getLinkedTarget();
+    return PresetFiles::isRegularFile (target) ? target : file;
+}
+} // namespace
+
 juce::int64 Preferences::readModificationTime() const
 {
     return file.getLastModificationTime().toMilliseconds();
@@ -63,18 +76,20 @@ bool Preferences::save()
         copy = tree.createCopy();
     }
 
-    // Written beside the file and checked on disk before it takes the file's place: a stream
-    // does not report a short write (a full disk, a file-size limit).
+    // Written beside the file and checked on disk before it takes the file's place; in a folder
+    // that takes no new files, a writable file is rewritten in place, checked the same way.
     juce::MemoryOutputStream bytes;
     copy.writeToStream (bytes);
 
-    if (! PresetFiles::writeFile (file, bytes.getData(), bytes.getDataSize()))
+    juce::Time written;
+    if (! PresetFiles::writeFile (writeTarget (file), bytes.getData(), bytes.getDataSize(),
+                                  PresetFiles::WithoutTemporary::writeInPlace, &written))
     {
         writeFailed();
         return false;
     }
 
-    lastModification = readModificationTime();
+    lastModification = written.toMilliseconds();
     return true;
 }
 
@@ -106,6 +121,10 @@ bool Preferences::load()
 {
     if (file.existsAsFile())
     {
+        // The time is taken before the content: a write from outside that lands after it shows
+        // as a new time at the next slice instead of passing for the content read here.
+        lastModification = readModificationTime();
+
         // The file may have been written by anyone, and may be a pipe or a device: only a
         // regular file of bounded size is read, and only a well-formed tree is parsed.
         juce::MemoryBlock bytes;
@@ -135,7 +154,6 @@ int Preferences::useTimeSlice()
     if (readModificationTime() != lastModification)
         load();
 
-    lastModification = readModificationTime();
     return sliceIntervalMs;
 }
 

@@ -18,7 +18,8 @@ namespace ondrix
     The tree is shared between the changing threads and the writer, so it is reached only
     through this class: reads and changes hold the store's lock. A write serialises a copy taken
     under the lock into a temporary file beside the target and then replaces the target, so a
-    reader never sees a half-written file. A failed write returns false and, while
+    reader never sees a half-written file; a file that is a link is written where the link
+    leads, and in a folder that takes no new files the file is rewritten in place. A failed write returns false and, while
     `reportWriteError` is set, is reported once in a message box on the message thread.
     Destruction writes a change that is still pending.
 */

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -93,6 +96,37 @@ TEST_F (PreferencesTest, FileChangedOutsideIsReadBack)
     EXPECT_TRUE (prefs.getTreeCopy().isEquivalentTo (changed));
 }
 
+// The read-back is hooked where it replaces the tree, after the file was read: a second write
+// from outside lands there, before the slice is over, and must still be read back.
+TEST_F (PreferencesTest, WriteFromOutsideDuringAReadBackIsReadBackToo)
+{
+    struct WriteOnRedirect : juce::ValueTree::Listener
+    {
+        std::function<void()> action;
+        void valueTreeRedirected (juce::ValueTree&) override
+        {
+            if (auto a = std::exchange (action, nullptr))
+                a();
+        }
+    };
+
+    auto first = initialTree();
+    first.setProperty (volume, 11, nullptr);
+    auto second = initialTree();
+    second.setProperty (volume, 12, nullptr);
+
+    WriteOnRedirect hook; // outlives the store's tree
+    hook.action = [&] { writeFromOutside (file, second, 10.0); };
+    ondrix::Preferences prefs (file, prefsType, initialTree());
+    prefs.update ([&] (juce::ValueTree& tree) { tree.addListener (&hook); });
+
+    writeFromOutside (file, first);
+
+    EXPECT_TRUE (pumpUntil ([&] { return (int) prefs.getProperty (volume) == 12; }, 3000))
+        << "holds " << (int) prefs.getProperty (volume);
+    EXPECT_FALSE (hook.action); // the hook did run inside the read-back
+}
+
 TEST_F (PreferencesTest, PendingChangeIsWrittenOnDestruction)
 {
     auto prefs = std::make_unique<ondrix::Preferences> (file, prefsType, initialTree());
@@ -118,6 +152,92 @@ TEST_F (PreferencesTest, WriteReplacesTheFileInsteadOfRewritingItInPlace)
     EXPECT_EQ ((int) readStored (file)[volume], 8);
     EXPECT_EQ (folder.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (folder.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1); // no temporary left behind
+}
+
+// A preferences file that is a link (say into a synchronised folder) stays a link: the write
+// goes to the file it leads to, and nothing is left beside either.
+TEST_F (PreferencesTest, WriteThroughALinkKeepsTheLink)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::String> hops; // link targets, from the file on
+    };
+    const Case cases[] = {
+        { "an absolute link", { "@real/settings.prefs" } },
+        { "a relative link", { "../real/settings.prefs" } },
+        { "a link to a link", { "other.prefs", "../real/settings.prefs" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto sub = folder.getChildFile ("sub"), real = folder.getChildFile ("real");
+        sub.deleteRecursively();
+        real.deleteRecursively();
+        ASSERT_TRUE (sub.createDirectory() && real.createDirectory());
+        const auto target = real.getChildFile ("settings.prefs");
+        writeFromOutside (target, initialTree());
+
+        auto link = file;
+        for (auto hop : c.hops)
+        {
+            hop = hop.replace ("@", folder.getFullPathName() + "/");
+            ASSERT_EQ (::symlink (hop.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+            link = link.getSiblingFile (hop);
+        }
+
+        for (const bool withThread : { false, true })
+        {
+            ondrix::Preferences prefs (file, prefsType, initialTree(), withThread);
+            prefs.setProperty (volume, withThread ? 21 : 20);
+            EXPECT_TRUE (pumpUntil ([&] { return (int) readStored (target)[volume] == (withThread ? 21 : 20); }, 3000));
+        }
+
+        EXPECT_TRUE (file.isSymbolicLink());
+        EXPECT_EQ (file.getLinkedTarget().getFileName(), c.hops.size() == 1 ? "settings.prefs" : "other.prefs");
+        EXPECT_EQ (sub.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), (int) c.hops.size());
+        EXPECT_EQ (real.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    }
+}
+
+// A writable file in a folder that takes no new files has no room for a temporary beside it; it
+// is rewritten in place, and a short write still fails. Where permissions do not bite (root), a
+// name at the length limit leaves no room for the temporary's longer name instead.
+TEST_F (PreferencesTest, FileInAFolderThatTakesNoNewFilesIsRewrittenInPlace)
+{
+    const auto sub = folder.getChildFile ("sub");
+    const auto setWritable = [&] (bool writable)
+    {
+        return ::chmod (sub.getFullPathName().toRawUTF8(), writable ? 0755 : 0555) == 0;
+    };
+    ASSERT_TRUE (sub.createDirectory() && setWritable (false));
+    const bool permissionsBite = ! sub.getChildFile ("probe").create().wasOk();
+    sub.getChildFile ("probe").deleteFile();
+    ASSERT_TRUE (setWritable (true));
+
+    const auto target = permissionsBite ? file : sub.getChildFile (juce::String::repeatedString ("p", NAME_MAX - 6) + ".prefs");
+    {
+        RecordingPreferences prefs (target, prefsType, initialTree(), false); // creates the file
+        ASSERT_TRUE (target.existsAsFile());
+        prefs.setReportWriteError (true);
+        ASSERT_TRUE (setWritable (false));
+
+        prefs.setProperty (volume, 4);
+        EXPECT_EQ ((int) readStored (target)[volume], 4);
+        EXPECT_TRUE (prefs.save());
+
+        bool saved = true;
+        ASSERT_TRUE (testing_support::withFileSizeLimit (64, [&]
+        {
+            prefs.setProperty ("name", juce::String::repeatedString ("x", 500));
+            saved = prefs.save();
+        }));
+        EXPECT_FALSE (saved);
+        EXPECT_TRUE (pumpUntil ([&] { return prefs.reports.size() == 1; }, 3000));
+    }
+    EXPECT_EQ (sub.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_TRUE (setWritable (true));
 }
 
 // A file that is a folder cannot be written: the write reports failure, once until asked again,

@@ -26,13 +26,14 @@ inline juce::ValueTree readStored (const juce::File& file)
     return in.openedOk() ? juce::ValueTree::readFromStream (in) : juce::ValueTree();
 }
 
-// Writes a tree the way another process would, with a modification time the store has not seen.
-inline void writeFromOutside (const juce::File& file, const juce::ValueTree& tree)
+// Writes a tree the way another process would, with a modification time the store has not seen
+// (file times may have whole seconds only).
+inline void writeFromOutside (const juce::File& file, const juce::ValueTree& tree, double secondsAhead = 5.0)
 {
     juce::MemoryOutputStream out;
     tree.writeToStream (out);
     file.replaceWithData (out.getData(), out.getDataSize());
-    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5.0));
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (secondsAhead));
 }
 
 // A store that records its write-error reports instead of showing them.
