@@ -488,17 +488,22 @@ TEST (ReverbSection, ProcessingAllocatesNothing)
     EXPECT_EQ (counter.count(), 0);
 }
 
+// A section destroyed with a rebuild pending is never rebuilt (under the address sanitizer a late
+// rebuild is a use after free); another section's rebuild, asked for at the same moment, shows
+// that the poll did run after the destruction.
 TEST (ReverbSection, PendingRebuildNeverTouchesADestroyedSection)
 {
+    Settings s;
+    auto survivor = makeSection (44100.0, s);
     for (int i = 0; i < 5; ++i)
     {
-        Settings s;
         auto r = makeSection (44100.0, s);
+        const int before = survivor->getDiffusionRebuildCount();
         r->setDiffuse (80.0f);
+        survivor->setDiffuse (80.0f);
         r.reset();
-        testing_support::pumpMessages (2 * EmberReverb::rebuildPollMs);
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return survivor->getDiffusionRebuildCount() > before; }, 5000));
     }
-    SUCCEED(); // under the address sanitizer a late rebuild would be a use after free
 }
 
 TEST (ReverbSectionConcurrent, AudioThreadProcessesWhileTheMessageThreadRebuilds)

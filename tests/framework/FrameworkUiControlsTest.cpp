@@ -186,11 +186,14 @@ TEST_F (ValueLabelTest, ShowsWhatTheEmitterSendsInItsOwnColour)
 TEST_F (ValueLabelTest, LabelLeavesItsEmitterWhenDestroyed)
 {
     ondrix::HorizontalSlider slider (manager, "gain", "Gain");
+    ondrix::SliderAttachedLabel survivor (slider);
     {
         ondrix::SliderAttachedLabel label (slider);
     }
+    manager.setValue ("gain", -3.0f);
     slider.showValue(); // would reach the destroyed label otherwise
-    SUCCEED();
+    EXPECT_FALSE (slider.getText().isEmpty());
+    EXPECT_EQ (survivor.getShownText(), slider.getText()); // the emitter still tells the others
 }
 
 struct TextToggleTest : ControlsFixture

@@ -127,13 +127,16 @@ TEST_F (FrameworkPresetUiConcurrentTest, ChangesFromAnotherThreadArriveOnTheMess
 TEST_F (FrameworkPresetUiConcurrentTest, PostedChangesDoNotReachADestroyedComponent)
 {
     makeComponents();
+    juce::Component survivorCloser;
+    ondrix::PresetWindow survivorWindow (*manager);
+    ondrix::PresetCombo survivor (*manager, survivorWindow, survivorCloser);
     std::thread host ([&] { manager->setCurrentPreset (clean, "Factory"); });
     host.join();
 
     combo.reset();
     window.reset();
-    testing_support::pumpMessages (50);
-    SUCCEED();
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
+    EXPECT_EQ (survivor.getShownText(), "CLEAN"); // delivered, to the bar that is still there
 }
 
 TEST_F (FrameworkPresetUiTest, BrowserLaysOutTitleAndListsBelowIt)

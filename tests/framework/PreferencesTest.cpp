@@ -259,7 +259,7 @@ TEST_F (PreferencesTest, FailedWriteIsReportedOnceOnTheMessageThread)
 
         prefs.setProperty (volume, 1);
         EXPECT_FALSE (prefs.save());
-        testing_support::pumpMessages (20);
+        ASSERT_TRUE (testing_support::deliverPostedMessages());
         EXPECT_EQ (prefs.reports.size(), 1);
 
         prefs.setReportWriteError (true);

@@ -47,7 +47,7 @@ TEST (PresetChangeForwarder, DropsWhatIsPendingWhenDestroyed)
         ondrix::PresetChangeForwarder forwarder (recorder.handler());
         std::thread ([&] { forwarder.forward (presetNamed ("late")); }).join();
     }
-    testing_support::pumpMessages (30);
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
     EXPECT_TRUE (recorder.handled.isEmpty());
 }
 

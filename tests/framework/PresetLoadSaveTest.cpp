@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-using testing_support::pumpMessages;
+using testing_support::deliverPostedMessages;
 using testing_support::pumpUntil;
 
 namespace
@@ -212,7 +212,7 @@ TEST_F (PresetTest, ListChangeIsPostedOnlyWhenTheScanChangedSomething)
     m.addListener (&listener);
 
     ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
-    pumpMessages (50);
+    ASSERT_TRUE (deliverPostedMessages());
     EXPECT_EQ (listener.listChanges, 0);
 
     b.deleteFile();
@@ -279,7 +279,7 @@ TEST_F (PresetTest, MissingFileOpensTheLoadChooser)
     EXPECT_EQ (m.getChooserSettings (TestPresetManager::ChooserKind::load).initialFile, root);
 
     m.chooserRequests[0].onResult (juce::File()); // cancelled
-    pumpMessages (50);
+    ASSERT_TRUE (deliverPostedMessages());
     EXPECT_EQ (m.getCurrentPreset().name, PresetManager::Invalid);
     EXPECT_FLOAT_EQ (processor->gain(), 5.0f);
 
@@ -519,7 +519,7 @@ TEST_F (PresetTest, PostedCallsDoNotReachADestroyedManager)
 
     loadResult (a);
     saveResult (file ("User/Late.ond"));
-    pumpMessages (100);
+    ASSERT_TRUE (deliverPostedMessages());
 
     EXPECT_EQ (listener.listChanges, 0);
     EXPECT_FALSE (file ("User/Late.ond").exists());

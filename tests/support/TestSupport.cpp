@@ -33,10 +33,26 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
     return true;
 }
 
+namespace
+{
+// Posts a marker that re-posts itself until the last hop, which raises the flag: each hop goes to
+// the back of the queue, behind whatever the messages before it posted.
+void postMarker (int hopsLeft, std::shared_ptr<std::atomic<bool>> arrived)
+{
+    juce::MessageManager::callAsync ([hopsLeft, arrived]
+    {
+        if (hopsLeft > 1)
+            postMarker (hopsLeft - 1, arrived);
+        else
+            arrived->store (true);
+    });
+}
+} // namespace
+
 bool deliverPostedMessages (int timeoutMilliseconds)
 {
     auto arrived = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+    postMarker (4, arrived);
     return pumpUntil ([arrived] { return arrived->load(); }, timeoutMilliseconds);
 }
 

@@ -16,8 +16,10 @@ void pumpMessages (int milliseconds);
 // Runs the message loop until the predicate holds or the time runs out; returns the predicate.
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds);
 
-// Runs the message loop until every message posted before the call has been delivered (a marker
-// posted now arrives after them); false if that takes longer than the timeout.
+// Runs the message loop until every message posted before the call has been delivered, and the
+// messages those post in turn, a few hops deep (a marker posted now arrives after them, and
+// re-posts itself); false if that takes longer than the timeout. A check that nothing happened
+// comes after this, never after a fixed wait, which a slow machine outlasts.
 bool deliverPostedMessages (int timeoutMilliseconds = 5000);
 
 // A sine of the given frequency and peak level in dBFS.
