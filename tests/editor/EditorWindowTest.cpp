@@ -262,13 +262,13 @@ TEST (EditorScaleConcurrent, HostStateCallsOverlapResizing)
         window.setSize (juce::roundToInt (height * aspect), height);
         testing_support::pumpMessages (1);
     }
-    testing_support::pumpUntil ([&] { return rounds.load() > 8; }, 5000);
+    const bool hostRan = testing_support::pumpUntil ([&] { return rounds.load() > 8; }, 5000);
     stop = true;
     host.join();
     ASSERT_TRUE (testing_support::deliverPostedMessages());
 
     EXPECT_EQ (badScales.load(), 0);
-    EXPECT_GT (rounds.load(), 0);
+    EXPECT_TRUE (hostRan) << rounds.load() << " restores";
 
     // A resize after the host's restores lands in the tree and in the next blob.
     window.setSize (1660, 858);

@@ -271,8 +271,10 @@ TEST_F (DeliveryTest, AttachmentCoalescesChangesFromOtherThreads)
     });
     host.join();
     EXPECT_EQ (calls, 0);
-    testing_support::pumpUntil ([&] { return calls > 0; }, 1000);
-    testing_support::pumpMessages (3 * ParameterManagerAttachment::pollIntervalMs);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return calls > 0; }, 5000));
+    // Nothing is left that could deliver again: no raise waits and no message is posted.
+    ASSERT_TRUE (testing_support::deliverPostedMessages());
+    EXPECT_EQ (juce::SharedResourcePointer<ondrix::MessageThreadHandOff>()->getPendingCount(), 0);
     EXPECT_EQ (calls, 1);
     EXPECT_FLOAT_EQ (delivered, 50.0f);
 }
