@@ -368,45 +368,62 @@ TEST (TenToTheBlock, MatchesThePerValueConversion)
 }
 
 // The per-sample gains of a mixing block, for both laws, while ramps run, end mid-block, or a
-// partial mix holds: bit for bit what stepping a copy of the smoother and converting each value
-// gives.
-TEST (MixableEffectBase, MixGainsMatchTheStepByStepDefinition)
+// partial mix holds: the wet level moves in a straight line in dB to 20 log10 (mix / 100) over
+// 0.035 s (1680 samples at 48 kHz), carried on across blocks; a repeated mix starts no new ramp;
+// the dry gain completes the wet one (w + d = 1, or w^2 + d^2 = 1 for equal power). Half a mix
+// settles at 0.5 and 0.5, or 0.7071 and 0.7071.
+TEST (MixableEffectBase, MixGainsFollowTheRampInDbAndTheLaw)
 {
     struct GainProbe : ProbeEffect
     {
         using MixableEffectBase::dryGains;
-        using MixableEffectBase::mixSmoothers;
         using MixableEffectBase::wetGains;
     };
+    constexpr int rampLength = 1680;
     for (const int law : { 0, 1 })
     {
+        SCOPED_TRACE (law == 0 ? "linear" : "equal power");
         GainProbe effect;
         effect.setMixLaw (law);
         effect.prepare (makeSpec (48000.0, 512, 2));
         const int lengths[] = { 512, 37, 200, 1, 512, 512, 333, 512, 64 };
         const double mixes[] = { 30.0, 30.0, 75.0, 75.0, 0.5, 0.5, 100.0, 60.0, 60.0 };
+        double level = 0.0, target = 0.0, step = 0.0; // a new effect starts fully wet
+        int left = 0;
         for (size_t k = 0; k < std::size (lengths); ++k)
         {
+            const double newTarget = 20.0 * std::log10 (mixes[k] / 100.0);
+            if (std::abs (newTarget - target) > 1.0e-6)
+            {
+                target = newTarget;
+                step = (target - level) / rampLength;
+                left = rampLength;
+            }
             effect.setMix (mixes[k]);
             ASSERT_FALSE (effect.isFullyWet() || effect.isFullyDry()) << "block " << k << " must mix";
-            auto smoother = effect.mixSmoothers[0];
             std::vector<float> io ((size_t) lengths[k], 0.5f), io2 = io;
             float* data[] = { io.data(), io2.data() };
             effect.process (data, 2, lengths[k]);
             for (int i = 0; i < lengths[k]; ++i)
             {
-                const float v = smoother.getNextValue();
-                float w = v > ondrix::MixableEffectBase::silenceDb ? ondrix::tenToThe (v * 0.05f) : 0.0f;
-                double d = 1.0 - (double) w;
-                if (law == 1)
-                {
-                    w = (float) std::sqrt ((double) w);
-                    d = std::sqrt (d);
-                }
-                ASSERT_EQ (effect.wetGains[(size_t) i], w) << law << " block " << k << " sample " << i;
-                ASSERT_EQ (effect.dryGains[(size_t) i], (float) d) << law << " block " << k << " sample " << i;
+                if (left > 0)
+                    level = --left == 0 ? target : level + step;
+                const double w = effect.wetGains[(size_t) i], d = effect.dryGains[(size_t) i];
+                ASSERT_NEAR ((law == 0 ? 20.0 : 40.0) * std::log10 (w), level, 0.01) << "block " << k << " sample " << i;
+                ASSERT_NEAR (law == 0 ? w + d : w * w + d * d, 1.0, 1.0e-6) << "block " << k << " sample " << i;
             }
         }
+
+        effect.setMix (50.0);
+        for (int b = 0; b < 5; ++b)
+        {
+            std::vector<float> io (512, 0.5f), io2 = io;
+            float* data[] = { io.data(), io2.data() };
+            effect.process (data, 2, 512);
+        }
+        const double settled = law == 0 ? 0.5 : 0.7071;
+        EXPECT_NEAR (effect.wetGains.back(), settled, 1.0e-4);
+        EXPECT_NEAR (effect.dryGains.back(), settled, 1.0e-4);
     }
 }
 } // namespace

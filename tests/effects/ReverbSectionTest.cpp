@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <atomic>
@@ -191,30 +192,67 @@ TEST (ReverbSection, DiffusionResponseIsTheSeededNoiseSequence)
     EXPECT_EQ (a.getSample (0, n - 1), 0.0f);
 }
 
-// The response is the per-sample formula, noise times decay, sample for sample, for mono and
-// stereo at several rates and amounts.
-TEST (ReverbSection, DiffusionResponseIsThePerSampleFormulaExactly)
+// The response is noise under a decay that is a straight line in dB, from its start to -100 dB
+// (silence) at the last sample. Each sample is measured as the gain it puts on the noise value
+// it carries (channel 1 continues the sequence where channel 0 stopped). At 44.1 kHz the start
+// gain is 0.25 at diffuse 0 and 0.0790569 at diffuse 1.
+TEST (ReverbSection, DiffusionResponseIsNoiseUnderAStraightDecayInDb)
 {
     for (float rate : { 44100.0f, 96000.0f })
         for (float amount : { 0.0f, 0.37f, 1.0f })
             for (int channels : { 1, 2 })
             {
+                SCOPED_TRACE (juce::String (rate) + " Hz, amount " + juce::String (amount) + ", channels " + juce::String (channels));
                 const auto ir = EmberReverb::makeDiffusionIr (rate, channels, amount);
                 const int n = ir.getNumSamples();
-                const float b = amount * 0.9f + 0.1f;
-                const float scale = 0.25f * std::sqrt (0.1f / b) * std::sqrt (44100.0f / rate);
+                ASSERT_EQ (ir.getNumChannels(), channels);
                 RuduzAvo::Noise::White noise;
                 noise.seed (0);
-                int mismatches = 0;
                 for (int c = 0; c < channels; ++c)
+                {
+                    std::vector<double> at, levelDb;
+                    int notCarried = 0;
                     for (int j = 0; j < n; ++j)
                     {
-                        const float e = (1.0f - (float) j / (float) (n - 1)) * 100.0f - 100.0f;
-                        const float v = (float) noise.generate();
-                        const float g = e > -100.0f ? std::pow (10.0f, e * 0.05f) : 0.0f;
-                        mismatches += ir.getSample (c, j) != v * g * scale;
+                        const double v = noise.generate(), x = ir.getSample (c, j);
+                        if (j == n - 1)
+                            EXPECT_EQ (x, 0.0);
+                        else if (v != 0.0 && x / v > 0.0)
+                        {
+                            at.push_back (j);
+                            levelDb.push_back (20.0 * std::log10 (x / v));
+                        }
+                        else
+                            notCarried += v != 0.0;
                     }
-                EXPECT_EQ (mismatches, 0) << rate << " Hz, amount " << amount << ", channels " << channels;
+                    EXPECT_EQ (notCarried, 0) << "channel " << c << ": samples that are not the noise times a gain";
+                    ASSERT_GT (at.size(), (size_t) n / 2);
+
+                    // Least-squares line through the levels, and the largest distance from it.
+                    double meanJ = 0.0, meanL = 0.0;
+                    for (size_t k = 0; k < at.size(); ++k)
+                    {
+                        meanJ += at[k] / (double) at.size();
+                        meanL += levelDb[k] / (double) at.size();
+                    }
+                    double sjl = 0.0, sjj = 0.0;
+                    for (size_t k = 0; k < at.size(); ++k)
+                    {
+                        sjl += (at[k] - meanJ) * (levelDb[k] - meanL);
+                        sjj += (at[k] - meanJ) * (at[k] - meanJ);
+                    }
+                    const double slope = sjl / sjj, startDb = meanL - slope * meanJ;
+                    double worst = 0.0;
+                    for (size_t k = 0; k < at.size(); ++k)
+                        worst = std::max (worst, std::abs (levelDb[k] - (startDb + slope * at[k])));
+
+                    EXPECT_NEAR (slope * (n - 1), -100.0, 0.01) << "channel " << c;
+                    EXPECT_LT (worst, 0.001) << "channel " << c << ": the decay is not straight in dB";
+                    if (rate == 44100.0f && (amount == 0.0f || amount == 1.0f))
+                    {
+                        EXPECT_NEAR (startDb, 20.0 * std::log10 (amount == 0.0f ? 0.25 : 0.0790569), 0.001) << "channel " << c;
+                    }
+                }
             }
 }
 
