@@ -453,3 +453,68 @@ TEST (SessionRestore, AFiniteValueBeyondAFloatTakesTheEndOfTheRangeOnEveryPath)
         }
     }
 }
+
+// A host may leave a parameter between the values it can take (an on/off switch at 0.000627,
+// a stepped one beside a step). Restoring a blob saved from there, on either thread, leaves
+// every host parameter reading exactly what a new instance restored from the blob reads: the
+// value-tree state alone would skip a parameter whose rounded value already equals the blob's.
+TEST (SessionRestore, EveryPathLeavesTheValuesOfANewInstance)
+{
+    const auto normalisedValues = [] (juce::AudioProcessor& p) {
+        std::vector<float> values;
+        for (auto* parameter : p.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    };
+    const auto setAll = [] (juce::AudioProcessor& p, const std::vector<float>& values) {
+        for (int i = 0; i < p.getParameters().size(); ++i)
+            p.getParameters()[i]->setValueNotifyingHost (values[(size_t) i]);
+    };
+
+    juce::Random random (26);
+    for (int round = 0; round < 4; ++round)
+    {
+        OndrixAudioProcessor live;
+        std::vector<float> hostValues;
+        for (auto* parameter : live.getParameters())
+        {
+            // Beside a step, so that the blob's rounded value is that step's.
+            const auto steps = parameter->getNumSteps();
+            const auto step = steps > 1 && steps < 1000 ? (float) random.nextInt (steps) / (float) (steps - 1) : random.nextFloat();
+            hostValues.push_back (juce::jlimit (0.0f, 1.0f, step + (random.nextBool() ? 6.27e-4f : -6.27e-4f)));
+        }
+        setAll (live, hostValues);
+        const auto blob = stateOf (live);
+
+        std::vector<float> expected;
+        for (const bool fromHostThread : { false, true })
+        {
+            OndrixAudioProcessor fresh;
+            if (fromHostThread)
+                onHostThread ([&] { restore (fresh, blob); });
+            else
+                restore (fresh, blob);
+            const auto values = normalisedValues (fresh);
+            if (expected.empty())
+                expected = values;
+            EXPECT_EQ (values, expected) << "new instances restored on different threads differ";
+        }
+
+        for (const bool fromHostThread : { false, true })
+        {
+            SCOPED_TRACE (fromHostThread ? "restored on a host thread" : "restored on the message thread");
+            setAll (live, hostValues);
+            ASSERT_EQ (stateOf (live), blob);
+            if (fromHostThread)
+                onHostThread ([&] { restore (live, blob); });
+            else
+                restore (live, blob);
+            const auto values = normalisedValues (live);
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_EQ (values[i], expected[i]) << live.getParameters()[(int) i]->getName (64) << ", set to " << hostValues[i];
+            // Taking the rest of the tree over later sets no value.
+            deliverPostedMessages();
+            EXPECT_EQ (normalisedValues (live), values);
+        }
+    }
+}
