@@ -521,7 +521,8 @@ TEST (SessionRestore, EveryPathLeavesTheValuesOfANewInstance)
             // Beside a step, so that the blob's rounded value is that step's.
             const auto steps = parameter->getNumSteps();
             const auto step = steps > 1 && steps < 1000 ? (float) random.nextInt (steps) / (float) (steps - 1) : random.nextFloat();
-            hostValues.push_back (juce::jlimit (0.0f, 1.0f, step + (random.nextBool() ? 6.27e-4f : -6.27e-4f)));
+            const bool up = step < 1.0f && (step == 0.0f || random.nextBool());
+            hostValues.push_back (juce::jlimit (0.0f, 1.0f, step + (up ? 6.27e-4f : -6.27e-4f)));
         }
         setAll (live, hostValues);
         const auto blob = stateOf (live);
