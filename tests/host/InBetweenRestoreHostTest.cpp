@@ -1,3 +1,4 @@
+#include "InBetweenValues.h"
 #include "PluginHost.h"
 #include "TestSupport.h"
 
@@ -12,25 +13,7 @@ namespace
 {
 std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
 {
-    std::vector<float> values;
-    for (auto* p : instance.getParameters())
-        values.push_back (p->getValue());
-    return values;
-}
-
-// Beside a step of each parameter (an on/off one at 0.000627 or 0.999373), so that the state
-// saved from there holds the step's value.
-std::vector<float> inBetweenValues (juce::AudioPluginInstance& instance, juce::Random& random)
-{
-    std::vector<float> values;
-    for (auto* p : instance.getParameters())
-    {
-        const auto steps = p->getNumSteps();
-        const auto step = steps > 1 && steps < 1000 ? (float) random.nextInt (steps) / (float) (steps - 1) : random.nextFloat();
-        const bool up = step < 1.0f && (step == 0.0f || random.nextBool());
-        values.push_back (juce::jlimit (0.0f, 1.0f, step + (up ? 6.27e-4f : -6.27e-4f)));
-    }
-    return values;
+    return testing_support::normalisedValues (instance.getParameters());
 }
 
 struct InBetweenRestoreHostTest : ::testing::TestWithParam<Format>
@@ -49,16 +32,7 @@ struct InBetweenRestoreHostTest : ::testing::TestWithParam<Format>
         return instance;
     }
 
-    // LV2 hosts hand parameter values to the plug-in in the next block (through its ports).
-    void deliver (juce::AudioPluginInstance& instance)
-    {
-        if (GetParam() != Format::lv2)
-            return;
-        juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 512);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        instance.processBlock (buffer, midi);
-    }
+    void deliver (juce::AudioPluginInstance& instance) { plugin_host::deliverParameters (GetParam(), instance); }
 
     void set (juce::AudioPluginInstance& instance, const std::vector<float>& values)
     {
@@ -78,7 +52,7 @@ TEST_P (InBetweenRestoreHostTest, ARestoreLeavesTheValuesOfANewInstance)
     auto live = load();
     ASSERT_NE (live, nullptr);
     juce::Random random (263);
-    const auto hostValues = inBetweenValues (*live, random);
+    const auto hostValues = testing_support::inBetweenValues (live->getParameters(), random);
     set (*live, hostValues);
     juce::MemoryBlock state;
     live->getStateInformation (state);

@@ -1,3 +1,4 @@
+#include "InBetweenValues.h"
 #include "PluginProcessor.h"
 #include "StateBlobCases.h"
 #include "TestSupport.h"
@@ -500,12 +501,7 @@ TEST (SessionRestore, AFiniteValueBeyondAFloatTakesTheEndOfTheRangeOnEveryPath)
 // value-tree state alone would skip a parameter whose rounded value already equals the blob's.
 TEST (SessionRestore, EveryPathLeavesTheValuesOfANewInstance)
 {
-    const auto normalisedValues = [] (juce::AudioProcessor& p) {
-        std::vector<float> values;
-        for (auto* parameter : p.getParameters())
-            values.push_back (parameter->getValue());
-        return values;
-    };
+    const auto normalisedValues = [] (juce::AudioProcessor& p) { return testing_support::normalisedValues (p.getParameters()); };
     const auto setAll = [] (juce::AudioProcessor& p, const std::vector<float>& values) {
         for (int i = 0; i < p.getParameters().size(); ++i)
             p.getParameters()[i]->setValueNotifyingHost (values[(size_t) i]);
@@ -515,15 +511,7 @@ TEST (SessionRestore, EveryPathLeavesTheValuesOfANewInstance)
     for (int round = 0; round < 4; ++round)
     {
         OndrixAudioProcessor live;
-        std::vector<float> hostValues;
-        for (auto* parameter : live.getParameters())
-        {
-            // Beside a step, so that the blob's rounded value is that step's.
-            const auto steps = parameter->getNumSteps();
-            const auto step = steps > 1 && steps < 1000 ? (float) random.nextInt (steps) / (float) (steps - 1) : random.nextFloat();
-            const bool up = step < 1.0f && (step == 0.0f || random.nextBool());
-            hostValues.push_back (juce::jlimit (0.0f, 1.0f, step + (up ? 6.27e-4f : -6.27e-4f)));
-        }
+        const auto hostValues = testing_support::inBetweenValues (live.getParameters(), random);
         setAll (live, hostValues);
         const auto blob = stateOf (live);
 
