@@ -17,8 +17,9 @@ namespace RuduzAvo
 // e^x for two values at once, to within a unit or two in the last place of std::exp: x = n ln 2
 // + r with ln 2 in two parts (so n ln 2 is exact), e^r by its Taylor series to the 13th power
 // (|r| <= ln 2 / 2), 2^n put into the exponent. Below -708 (where std::exp leaves the normal
-// range) the result is 0. Lane by lane the same arithmetic, so one value alone (fastExp) gives
-// what it gives beside another.
+// range) the result is 0; above log(DBL_MAX) it is +inf, as std::exp gives, and NaN stays NaN.
+// Lane by lane the same arithmetic, so one value alone (fastExp) gives what it gives beside
+// another.
 //
 // expPairs() takes count registers at once, each step of their series side by side so that
 // their latencies overlap: register by register what expPair() gives.
@@ -32,6 +33,9 @@ inline void expPairs (__m128d (&x)[count]) noexcept
     __m128d n[count], r[count], p[count];
     for (size_t j = 0; j < count; ++j)
     {
+        // Past 710 every result overflows; the bound keeps n within the 32-bit conversion and
+        // at most 1024 (min with the bound first lets NaN through).
+        x[j] = _mm_min_pd (_mm_set1_pd (710.0), x[j]);
         const __m128d fx = _mm_add_pd (_mm_mul_pd (x[j], _mm_set1_pd (1.4426950408889634)), _mm_set1_pd (0.5));
         n[j] = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (fx));
         n[j] = _mm_sub_pd (n[j], _mm_and_pd (_mm_cmpgt_pd (n[j], fx), _mm_set1_pd (1.0))); // floor
@@ -44,9 +48,12 @@ inline void expPairs (__m128d (&x)[count]) noexcept
             p[j] = _mm_add_pd (_mm_mul_pd (p[j], r[j]), _mm_set1_pd (inverseFactorials[i]));
     for (size_t j = 0; j < count; ++j)
     {
-        const __m128i biased = _mm_add_epi32 (_mm_cvttpd_epi32 (n[j]), _mm_set1_epi32 (1023));
-        const __m128d twoToN = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
-        x[j] = _mm_andnot_pd (_mm_cmplt_pd (x[j], _mm_set1_pd (-708.0)), _mm_mul_pd (p[j], twoToN));
+        // 2^n as 2 x 2^(n-1): n reaches 1024 just below log(DBL_MAX), whose 2^n has no
+        // exponent; doubling p first is exact, so the one rounding stays where it was.
+        const __m128i biased = _mm_add_epi32 (_mm_cvttpd_epi32 (n[j]), _mm_set1_epi32 (1022));
+        const __m128d twoToNMinus1 = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
+        const __m128d scaled = _mm_mul_pd (_mm_add_pd (p[j], p[j]), twoToNMinus1);
+        x[j] = _mm_andnot_pd (_mm_cmplt_pd (x[j], _mm_set1_pd (-708.0)), scaled);
     }
 }
 

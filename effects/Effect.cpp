@@ -1,5 +1,7 @@
 #include "Effect.h"
 
+#include "NonFiniteSamples.h"
+
 #include <algorithm>
 
 namespace
@@ -65,6 +67,11 @@ void Effect::initialize (const juce::dsp::ProcessSpec& spec)
 
 void Effect::preProcessBuffer (juce::AudioBuffer<float>& buffer)
 {
+    // A NaN or infinite input sample would stay in the filters' and the reverb's state for
+    // good: it counts as silence.
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        ondrix::zeroNonFinite (buffer.getWritePointer (c), buffer.getNumSamples());
+
     run (inputGain, buffer);
     recordLevels (buffer, inputLevels);
 }
@@ -133,6 +140,8 @@ void Effect::copyKey (const juce::AudioBuffer<float>& block)
     for (int c = 0; c < numChannels; ++c)
     {
         keyCopy.copyFrom (c, 0, *source, c, sourceStart, available);
+        if (source != &block)
+            ondrix::zeroNonFinite (keyCopy.getWritePointer (c), available);
         if (available < numSamples)
             keyCopy.clear (c, available, numSamples - available);
     }

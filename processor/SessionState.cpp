@@ -196,6 +196,10 @@ void SessionState::replaceLiveTree (const juce::ValueTree& tree)
     manager.stateLoadPending = true;
 
     manager.getValueTreeState()->replaceState (tree);
+    // The value-tree state leaves a parameter alone when its value in real units already equals
+    // the tree's, so an on/off or stepped parameter would keep an in-between value a host had
+    // sent. Each is set from the tree here, as a restore from another thread sets it.
+    setParametersFrom (tree);
     manager.loadLinkDeltas();
 
     manager.loadingState = wasLoadingState;
@@ -207,6 +211,14 @@ void SessionState::applyValuesNow (const juce::ValueTree& tree)
     manager.loadingState = true;
     manager.stateLoadPending = true;
 
+    setParametersFrom (tree);
+    manager.applyHiddenValues (tree);
+
+    manager.loadingState = wasLoadingState;
+}
+
+void SessionState::setParametersFrom (const juce::ValueTree& tree)
+{
     // As the value-tree state reads a tree: a parameter without a child or a value takes its
     // default.
     std::map<juce::String, juce::var> values;
@@ -226,9 +238,6 @@ void SessionState::applyValuesNow (const juce::ValueTree& tree)
                                : parameter->convertFrom0to1 (parameter->getDefaultValue());
         manager.setValue (id, value);
     }
-    manager.applyHiddenValues (tree);
-
-    manager.loadingState = wasLoadingState;
 }
 
 void SessionState::refreshMirror()

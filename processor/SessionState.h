@@ -56,6 +56,7 @@ private:
     void keepScaleFinite (juce::ValueTree& tree);
     void replaceLiveTree (const juce::ValueTree& tree);
     void applyValuesNow (const juce::ValueTree& tree);
+    void setParametersFrom (const juce::ValueTree& tree);
     void refreshMirror();
 
     void swapInPendingTree();

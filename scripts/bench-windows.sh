@@ -15,5 +15,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DEMBERWICK_BUILD_PLUGIN=OFF -DEMBERWICK_BUILD_TESTS=OFF -DEMBERWICK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target emberwick_bench -j 6
 wine_prefix="$(mktemp -d "${TMPDIR:-/tmp}/emberwick-wine-XXXXXX")"
-trap 'rm -rf "$wine_prefix"' EXIT
+# The server outlives wine by a moment and writes the registry into the prefix as it goes.
+trap 'WINEPREFIX="$wine_prefix" wineserver -w || true; rm -rf "$wine_prefix"' EXIT
 WINEPREFIX="$wine_prefix" WINEDEBUG=-all wine "$build/bench/emberwick_bench.exe" "$@"

@@ -50,4 +50,4 @@ run_ctest "$root/build/tsan" -R Concurrent
 "$root/scripts/build-windows.sh"
 wine_prefix="$(mktemp -d "${TMPDIR:-/tmp}/emberwick-wine-XXXXXX")"
 WINEPREFIX="$wine_prefix" WINEDEBUG=-all run_ctest "$root/build/windows"
-rm -rf "$wine_prefix"
+WINEPREFIX="$wine_prefix" wineserver -w || true; rm -rf "$wine_prefix"

@@ -216,6 +216,69 @@ TEST (EffectChain, DuckerIsKeyedBySideChainOrFilteredInput)
     }
 }
 
+// The side-chain key holds only what the host's side-chain does: one flagged clear keys as
+// silence whatever its memory holds, and one shorter than the block leaves the rest of the key
+// silent, not as the block before left it. Each renders as the silent side-chain it stands for,
+// and that render differs from one whose key stays loud.
+TEST (EffectChain, SideChainKeyHoldsOnlyWhatTheSideChainGives)
+{
+    constexpr int block = 512, shortLength = 100, blocks = 40;
+    enum class Side { flaggedClear, flaggedClearAsSilence, shorter, shorterAsSilence, loudThroughout };
+
+    const auto render = [&] (Side side) {
+        ChainFixture f;
+        f.prepare (rate48k, block, 4);
+        f.controls.sidechainDuck (100.0f);
+        f.controls.duckKey (true);
+        f.settle (2);
+
+        auto io = noise (2, block * blocks, 0.25f, 5);
+        Channels key (2, std::vector<float> ((size_t) block));
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (auto& channel : key)
+                std::fill (channel.begin(), channel.end(), 0.5f);
+            float* keyPointers[] = { key[0].data(), key[1].data() };
+            int keyLength = block;
+            // The first half keys loud throughout, so the key copy holds a loud block.
+            const bool secondHalf = b >= blocks / 2;
+            if (secondHalf && side == Side::shorter)
+                keyLength = shortLength;
+            if (secondHalf && side == Side::shorterAsSilence)
+                for (auto& channel : key)
+                    std::fill (channel.begin() + shortLength, channel.end(), 0.0f);
+            if (secondHalf && side == Side::flaggedClearAsSilence)
+                for (auto& channel : key)
+                    std::fill (channel.begin(), channel.end(), 0.0f);
+
+            juce::AudioBuffer<float> keyView (keyPointers, 2, keyLength);
+            if (secondHalf && side == Side::flaggedClear)
+            {
+                keyView.clear();
+                for (auto& channel : key)
+                    std::fill (channel.begin(), channel.end(), 0.5f);  // behind the flag's back
+            }
+
+            float* mainPointers[] = { io[0].data() + b * block, io[1].data() + b * block };
+            f.effect->sidechainBuffer = &keyView;
+            f.effect->process (mainPointers, 2, block);
+            f.effect->sidechainBuffer = nullptr;
+        }
+        return io;
+    };
+
+    const auto loud = render (Side::loudThroughout);
+    const std::pair<Side, Side> cases[] = { { Side::flaggedClear, Side::flaggedClearAsSilence },
+                                            { Side::shorter, Side::shorterAsSilence } };
+    for (const auto& [side, asSilence] : cases)
+    {
+        SCOPED_TRACE (side == Side::shorter ? "shorter than the block" : "flagged clear");
+        const auto expected = render (asSilence);
+        EXPECT_NE (expected, loud);
+        EXPECT_EQ (render (side), expected);
+    }
+}
+
 // Input and output gains apply from the first sample of the block at whose start they are set
 // (no glide); the levels are each block's largest signed sample after the respective gain.
 // Mix 0 leaves input x input gain x output gain.

@@ -125,4 +125,14 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instan
             return p;
     return nullptr;
 }
+
+void deliverParameters (Format format, juce::AudioPluginInstance& instance)
+{
+    if (format != Format::lv2)
+        return;
+    juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+}
 } // namespace plugin_host

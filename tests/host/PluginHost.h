@@ -26,4 +26,8 @@ juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instan
 
 // The parameter the host shows under this name, or null.
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name);
+
+// Hands the host's parameter values to the plug-in: LV2 hosts do it in the next block (through
+// its ports), so an LV2 instance runs one silent block; a VST3 one has them already.
+void deliverParameters (Format format, juce::AudioPluginInstance& instance);
 } // namespace plugin_host

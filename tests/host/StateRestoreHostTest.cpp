@@ -1,3 +1,4 @@
+#include "InBetweenValues.h"
 #include "PluginHost.h"
 #include "TestSupport.h"
 
@@ -14,10 +15,7 @@ namespace
 {
 std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
 {
-    std::vector<float> values;
-    for (auto* p : instance.getParameters())
-        values.push_back (p->getValue());
-    return values;
+    return testing_support::normalisedValues (instance.getParameters());
 }
 
 // The names of the host's parameters whose values differ from the expected ones. A switch keeps
@@ -60,16 +58,7 @@ juce::StringArray differingInBlob (const juce::MemoryBlock& blob, const juce::Me
 
 struct StateRestoreHostTest : ::testing::TestWithParam<Format>
 {
-    // LV2 hosts hand parameter values to the plug-in in the next block (through its ports).
-    void deliver (juce::AudioPluginInstance& instance)
-    {
-        if (GetParam() != Format::lv2)
-            return;
-        juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 512);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        instance.processBlock (buffer, midi);
-    }
+    void deliver (juce::AudioPluginInstance& instance) { plugin_host::deliverParameters (GetParam(), instance); }
 };
 } // namespace
 

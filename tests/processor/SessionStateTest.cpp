@@ -1,3 +1,4 @@
+#include "InBetweenValues.h"
 #include "PluginProcessor.h"
 #include "StateBlobCases.h"
 #include "TestSupport.h"
@@ -200,20 +201,60 @@ TEST_F (SessionStateTest, BadBlobsLeaveTheStateAsItWas)
     }
 }
 
-TEST_F (SessionStateTest, RestoreWithoutTheInternalValueKeepsIt)
+// An older or partial blob: without the internal value's child and without some parameters'.
+// The internal value keeps its value, a parameter without a child takes its default, and every
+// blob written after it holds every value again: on the host's thread before the message
+// thread has taken the restored tree over (the copy it writes from lacks those children) as
+// well as after.
+TEST (SessionRestore, APartialBlobKeepsTheInternalValueAndTheNextBlobHoldsEveryValue)
 {
-    processor.parameterManager.setValue ("oversampling", 2.0f);
-    auto tree = treeOf (stateOf (processor));
-    tree.removeChild (tree.getChildWithName ("hidden_param"), nullptr);
-    tree.getChildWithProperty ("id", "Mix").setProperty ("value", 12.0, nullptr);
-    juce::MemoryOutputStream out;
-    tree.writeToStream (out);
+    for (const bool fromHostThread : { false, true })
+    {
+        SCOPED_TRACE (fromHostThread ? "restored on a host thread" : "restored on the message thread");
+        OndrixAudioProcessor processor;
+        auto& pm = processor.parameterManager;
+        pm.setValue ("oversampling", 2.0f);
+        pm.setValue ("drive_amp", 61.0f);
+        auto tree = treeOf (stateOf (processor));
+        tree.removeChild (tree.getChildWithName ("hidden_param"), nullptr);
+        tree.removeChild (tree.getChildWithProperty ("id", "drive_amp"), nullptr);
+        tree.getChildWithProperty ("id", "Mix").setProperty ("value", 12.0, nullptr);
+        const auto blob = state_blob_cases::streamOf (tree);
 
-    processor.setStateInformation (out.getData(), (int) out.getDataSize());
-    EXPECT_FLOAT_EQ (processor.parameterManager.getValue ("Mix"), 12.0f);
-    EXPECT_FLOAT_EQ (processor.parameterManager.getValue ("oversampling"), 2.0f);
-    const auto written = treeOf (stateOf (processor));
-    EXPECT_FLOAT_EQ ((float) written.getChildWithProperty ("param_name", "oversampling")["param_val"], 2.0f);
+        if (fromHostThread)
+            onHostThread ([&] { restore (processor, blob); });
+        else
+            restore (processor, blob);
+        EXPECT_FLOAT_EQ (pm.getValue ("Mix"), 12.0f);
+        EXPECT_FLOAT_EQ (pm.getValue ("drive_amp"), 0.0f);
+        EXPECT_FLOAT_EQ (pm.getValue ("oversampling"), 2.0f);
+
+        const auto holdsEveryValue = [&] (const juce::MemoryBlock& written) {
+            const auto t = treeOf (written);
+            int params = 0, hidden = 0;
+            for (const auto& child : t)
+            {
+                params += child.hasType ("PARAM") ? 1 : 0;
+                hidden += child.hasType ("hidden_param") ? 1 : 0;
+            }
+            EXPECT_EQ (params, 46);
+            EXPECT_EQ (hidden, 1);
+            EXPECT_FLOAT_EQ ((float) t.getChildWithProperty ("param_name", "oversampling")["param_val"], 2.0f);
+            EXPECT_TRUE (t.getChildWithProperty ("id", "drive_amp").hasProperty ("value"));
+            EXPECT_FLOAT_EQ ((float) t.getChildWithProperty ("id", "drive_amp")["value"], 0.0f);
+            EXPECT_FLOAT_EQ ((float) t.getChildWithProperty ("id", "Mix")["value"], 12.0f);
+        };
+
+        juce::MemoryBlock beforeSwap;
+        onHostThread ([&] { processor.getStateInformation (beforeSwap); });
+        holdsEveryValue (beforeSwap);
+
+        deliverPostedMessages();
+        holdsEveryValue (stateOf (processor));
+        juce::MemoryBlock afterSwap;
+        onHostThread ([&] { processor.getStateInformation (afterSwap); });
+        holdsEveryValue (afterSwap);
+    }
 }
 
 // The host saves and restores on its own thread while the message thread changes the preset
@@ -452,4 +493,100 @@ TEST (SessionRestore, AFiniteValueBeyondAFloatTakesTheEndOfTheRangeOnEveryPath)
             EXPECT_FLOAT_EQ (pm.getValue ("oversampling"), huge > 0 ? hiddenRange.end : hiddenRange.start);
         }
     }
+}
+
+// A host may leave a parameter between the values it can take (an on/off switch at 0.000627,
+// a stepped one beside a step). Restoring a blob saved from there, on either thread, leaves
+// every host parameter reading exactly what a new instance restored from the blob reads: the
+// value-tree state alone would skip a parameter whose rounded value already equals the blob's.
+TEST (SessionRestore, EveryPathLeavesTheValuesOfANewInstance)
+{
+    const auto normalisedValues = [] (juce::AudioProcessor& p) { return testing_support::normalisedValues (p.getParameters()); };
+    const auto setAll = [] (juce::AudioProcessor& p, const std::vector<float>& values) {
+        for (int i = 0; i < p.getParameters().size(); ++i)
+            p.getParameters()[i]->setValueNotifyingHost (values[(size_t) i]);
+    };
+
+    juce::Random random (26);
+    for (int round = 0; round < 4; ++round)
+    {
+        OndrixAudioProcessor live;
+        const auto hostValues = testing_support::inBetweenValues (live.getParameters(), random);
+        setAll (live, hostValues);
+        const auto blob = stateOf (live);
+
+        std::vector<float> expected;
+        for (const bool fromHostThread : { false, true })
+        {
+            OndrixAudioProcessor fresh;
+            if (fromHostThread)
+                onHostThread ([&] { restore (fresh, blob); });
+            else
+                restore (fresh, blob);
+            const auto values = normalisedValues (fresh);
+            if (expected.empty())
+                expected = values;
+            EXPECT_EQ (values, expected) << "new instances restored on different threads differ";
+        }
+
+        for (const bool fromHostThread : { false, true })
+        {
+            SCOPED_TRACE (fromHostThread ? "restored on a host thread" : "restored on the message thread");
+            setAll (live, hostValues);
+            ASSERT_EQ (stateOf (live), blob);
+            if (fromHostThread)
+                onHostThread ([&] { restore (live, blob); });
+            else
+                restore (live, blob);
+            const auto values = normalisedValues (live);
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_EQ (values[i], expected[i]) << live.getParameters()[(int) i]->getName (64) << ", set to " << hostValues[i];
+            // Taking the rest of the tree over later sets no value.
+            deliverPostedMessages();
+            EXPECT_EQ (normalisedValues (live), values);
+        }
+    }
+}
+
+// A restore from a host thread hands the rest of the tree to the message thread, which takes it
+// over in place in the blob's order: a child the live tree lacks (the preset record, an internal
+// value's child naming no value) is added where the blob has it, and a second child for the same
+// internal value is dropped, as the first one already holds it.
+TEST (SessionRestore, TheTreeTakenOverFromAHostThreadRestoreFollowsTheBlob)
+{
+    OndrixAudioProcessor processor;
+    auto tree = treeOf (stateOf (processor));
+    ASSERT_FALSE (liveTree (processor).getChildWithName ("Curr_Preset").isValid());
+    juce::ValueTree record ("Curr_Preset");
+    record.setProperty ("Curr_File", "/elsewhere/First.ond", nullptr);
+    record.setProperty ("Curr_Cat", "User", nullptr);
+    tree.addChild (record, 3, nullptr);
+    tree.getChildWithName ("hidden_param").setProperty ("param_val", 2.0, nullptr);
+    tree.appendChild (juce::ValueTree ("hidden_param", { { "param_name", "oversampling" }, { "param_val", 3.0 } }), nullptr);
+    tree.appendChild (juce::ValueTree ("hidden_param", { { "param_name", "retired_value" }, { "param_val", 1.0 } }), nullptr);
+    const auto blob = state_blob_cases::streamOf (tree);
+
+    onHostThread ([&] { restore (processor, blob); });
+    deliverPostedMessages();
+
+    const auto keyOf = [] (const juce::ValueTree& child) {
+        return child.getType().toString() + ":" + child.getProperty ("id", child.getProperty ("param_name")).toString();
+    };
+    juce::StringArray expected, live;
+    bool oversamplingSeen = false;
+    for (const auto& child : tree)
+    {
+        const bool repeat = child.hasType ("hidden_param") && child["param_name"] == "oversampling" && std::exchange (oversamplingSeen, true);
+        if (! repeat)
+            expected.add (keyOf (child));
+    }
+    for (const auto& child : liveTree (processor))
+        live.add (keyOf (child));
+    EXPECT_EQ (live, expected);
+
+    const auto taken = liveTree (processor).getChildWithName ("Curr_Preset");
+    EXPECT_EQ (taken["Curr_File"].toString(), "/elsewhere/First.ond");
+    EXPECT_EQ (taken["Curr_Cat"].toString(), "User");
+    EXPECT_FLOAT_EQ ((float) liveTree (processor).getChildWithProperty ("param_name", "oversampling")["param_val"],
+                     processor.parameterManager.getValue ("oversampling"));
 }

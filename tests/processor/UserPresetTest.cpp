@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PresetNameCases.h"
+#include "StateBlobCases.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,29 @@ TEST_F (UserPresetTest, LoadingKeepsTheMixLockAndWithItTheMix)
     tree.removeProperty ("scale_fac_id", nullptr);
     ASSERT_TRUE (p.presetManager->loadPreset (preset));
     EXPECT_FALSE (tree.hasProperty ("scale_fac_id"));
+}
+
+// Bytes the parameter manager refuses to load, handed to the processor's preset loader, change
+// nothing: not the values, not the mix a lock holds, not the editor scale.
+TEST_F (UserPresetTest, ARefusedPresetChangesNothing)
+{
+    auto& p = makeProcessor();
+    auto& pm = p.parameterManager;
+    pm.setValue ("mix_lock", 1.0f);
+    pm.setValue ("Mix", 30.0f);
+    pm.setValue ("drive_amp", 40.0f);
+    pm.getValueTreeState()->state.setProperty ("scale_fac_id", 1.3, nullptr);
+    juce::MemoryBlock before;
+    p.getStateInformation (before);
+
+    for (const auto& bad : state_blob_cases::badBlobs (before))
+    {
+        SCOPED_TRACE (bad.name);
+        p.presetManager->presetLoader (bad.bytes.getData(), (int) bad.bytes.getSize());
+        juce::MemoryBlock after;
+        p.getStateInformation (after);
+        EXPECT_EQ (after, before);
+    }
 }
 
 // The host hears each parameter a preset load changes with its final value only: the values the
