@@ -187,15 +187,11 @@ void EmberReverb::buildDiffusionResponse()
 
 void EmberReverb::swapPendingResponse() noexcept
 {
-    if (! irPending)
-        return;
-    if (irResponse == nullptr || ! diffusion.accepts (*irResponse))
-    {
-        irPending = false;
-        return;
-    }
-    // Refused while the previous swap is still in transition: retried at the next block.
-    if (diffusion.swapResponse (irResponse))
+    // A pending response is always made for the convolution's present preparation: rebuilds
+    // and preparations hold the rebuilder's mutex, and a preparation replaces the pending
+    // response with one of its own and swaps it in before it returns. Refused while the
+    // previous swap is still in transition: retried at the next block.
+    if (irPending && diffusion.swapResponse (irResponse))
     {
         irPending = false;
         runningIrSampleRate.store (irResponseSampleRate, std::memory_order_relaxed);
