@@ -379,6 +379,7 @@ TEST (PartitionedConvolution, ProcessingAndSwappingAllocateNothing)
 {
     PartitionedConvolution engine;
     engine.prepare (2, 96000);
+    engine.setCrossfadeLength (4800);
     const auto first = noise (2, 96000, 14u, true);
     const auto second = noise (2, 4800, 15u, true);
     auto r1 = engine.makeResponse (pointers (first).data(), 2, 96000);
