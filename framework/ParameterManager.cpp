@@ -303,13 +303,21 @@ bool ParameterManager::loadPresetState (const void* data, int sizeInBytes, const
             setValue (id, value);
     }
 
+    // The value-tree state leaves a host parameter alone when its value in real units already
+    // equals the tree's, so an on/off or stepped one would keep an in-between value a host had
+    // sent; each is set from the tree here, as a new instance loading the preset reads it.
     for (const auto& [id, record] : parameters)
     {
-        if (record.exposedToHost || ! record.followsPresets || kept.count (id) != 0)
+        if (! record.followsPresets || kept.count (id) != 0)
             continue;
         const auto child = valueTreeState->state.getChildWithProperty (idProperty, id);
-        if (child.isValid() && child.hasProperty (valueProperty))
-            setValue (id, (float) (double) child[valueProperty]);
+        if (! child.isValid() || ! child.hasProperty (valueProperty))
+            continue;
+        const auto value = (float) (double) child[valueProperty];
+        if (record.exposedToHost)
+            if (auto* p = getParam (id); p == nullptr || p->getValue() == p->convertTo0to1 (value))
+                continue;
+        setValue (id, value);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PresetNameCases.h"
+#include "InBetweenValues.h"
 #include "StateBlobCases.h"
 #include "TestSupport.h"
 
@@ -143,6 +144,41 @@ TEST_F (UserPresetTest, LoadingKeepsTheMixLockAndWithItTheMix)
     tree.removeProperty ("scale_fac_id", nullptr);
     ASSERT_TRUE (p.presetManager->loadPreset (preset));
     EXPECT_FALSE (tree.hasProperty ("scale_fac_id"));
+}
+
+// A preset loaded into an instance a host left between steps (a switch at 0.000627, say) leaves
+// every host parameter at exactly what a new instance loading the same preset reads.
+TEST_F (UserPresetTest, LoadingOverInBetweenValuesGivesWhatANewInstanceReads)
+{
+    auto& source = makeProcessor();
+    source.parameterManager.setValue ("drive_amp", 40.0f);
+    source.parameterManager.setValue ("power_pedal", 0.0f);
+    source.savePreset ("Source");
+    const ondrix::PresetManager::Preset preset (userFolder().getChildFile ("Source.ond"), "User");
+
+    OndrixAudioProcessor fresh;
+    ASSERT_TRUE (fresh.presetManager->loadPreset (preset));
+    const auto expected = testing_support::normalisedValues (fresh.getParameters());
+
+    juce::Random random (105);
+    for (int round = 0; round < 4; ++round)
+    {
+        OndrixAudioProcessor live;
+        auto hostValues = testing_support::inBetweenValues (live.getParameters(), random);
+        for (int i = 0; i < live.getParameters().size(); ++i)
+        {
+            auto* parameter = live.getParameters()[i];
+            // The lock is kept through a load; left just off, it lets the preset's mix in.
+            if (parameter == live.parameterManager.getParam ("mix_lock"))
+                hostValues[(size_t) i] = 6.27e-4f;
+            parameter->setValueNotifyingHost (hostValues[(size_t) i]);
+        }
+
+        ASSERT_TRUE (live.presetManager->loadPreset (preset));
+        const auto values = testing_support::normalisedValues (live.getParameters());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ (values[i], expected[i]) << live.getParameters()[(int) i]->getName (64) << ", set to " << hostValues[i];
+    }
 }
 
 // Bytes the parameter manager refuses to load, handed to the processor's preset loader, change
