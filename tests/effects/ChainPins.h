@@ -11,7 +11,7 @@
 // would be, apart from rounding; the parked algorithm is cleared when the scene's is selected.
 
 #include "Effect.h"
-#include "EffectChainControls.h"
+#include "ChainScenes.h"
 
 #include <juce_events/juce_events.h>
 
@@ -114,7 +114,7 @@ public:
     {
         effect->prepare ({ (double) rate, (juce::uint32) preparedMaximum (pattern), (juce::uint32) numChannels });
         const int rebuilds = effect->reverb.getDiffusionRebuildCount();
-        controls.applyDefaults();
+        chain_scenes::applyDefaults (controls);
         chain_scenes::apply (controls, scene);
         const int type = effect->reverb.getReverbType();
         effect->reverb.selectAlgorithm ((type + 1) % EmberReverb::numAlgorithms);
@@ -205,7 +205,7 @@ private:
     const int pattern;
     int patternIndex = 0;
     std::unique_ptr<Effect> effect = std::make_unique<Effect>();
-    chain_scenes::ChainControls controls { *effect };
+    ChainControls controls { *effect };
 };
 
 // What is stored of a render: its first and its last windowFrames frames, channel by channel.
