@@ -249,7 +249,7 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
     releasePlans();
     levels.clear();
     current.reset();
-    previous.reset();
+    fading.reset();
     responseLength.store (0, std::memory_order_relaxed);
 
     numChannels = std::clamp (channels, 1, maxChannels);
@@ -275,16 +275,12 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
         offset = end;
     }
 
-    // A level's output computed before a swap is read for at most two of its periods.
-    transitionLength = headSize;
-    for (const auto& level : levels)
-        transitionLength = std::max (transitionLength, level.immediate ? level.size : 2 * level.size);
-
     const std::size_t maxTransform = levels.empty() ? 2u : 2u * (std::size_t) levels.back().size;
     timeScratch = AlignedFloats (maxTransform);
     complexScratch = AlignedFloats (maxTransform + 16);
     headInput = AlignedFloats ((std::size_t) numChannels * 2u * (std::size_t) headSize);
     silence = AlignedFloats ((std::size_t) headSize);
+    fadeScratch = AlignedFloats ((std::size_t) headSize);
     historySize = nextPowerOfTwo ((int) std::max<std::size_t> (2u * (std::size_t) headSize, 2u * maxTransform));
     history = AlignedFloats ((std::size_t) numChannels * (std::size_t) historySize);
 
@@ -304,8 +300,11 @@ void PartitionedConvolution::prepare (int channels, int maxResponseLength, int h
         auto& level = levels[i];
         const auto ch = (std::size_t) numChannels;
         level.inputSpectra = AlignedFloats (ch * (std::size_t) (level.numPartitions + 1) * 2u * level.stride);
-        level.accumulator = AlignedFloats (ch * 2u * level.stride);
-        level.outputs = AlignedFloats (ch * 2u * (std::size_t) level.size);
+        for (auto& lane : level.lanes)
+        {
+            lane.accumulator = AlignedFloats (ch * 2u * level.stride);
+            lane.outputs = AlignedFloats (ch * 2u * (std::size_t) level.size);
+        }
         buildSchedule (level, (int) i - 1);
     }
 
@@ -357,14 +356,14 @@ void PartitionedConvolution::buildSchedule (Level& level, int stagger) const
 void PartitionedConvolution::reset() noexcept
 {
     position = 0;
-    previousInUseUntil = 0;
+    fadeStart = fadeEnd = 0;
     std::fill (headInput.get(), headInput.get() + headInput.size(), 0.0f);
     for (auto& level : levels)
     {
         level.readyHalf = 0;
-        level.readyValid = false;
         level.jobSegment = -1;
-        level.jobResponse = nullptr;
+        for (auto& lane : level.lanes)
+            lane.job = lane.ready = nullptr;
     }
 }
 
@@ -426,15 +425,39 @@ std::unique_ptr<PartitionedConvolution::Response> PartitionedConvolution::makeRe
 
 bool PartitionedConvolution::swapResponse (std::unique_ptr<Response>& response) noexcept
 {
-    if (response == nullptr || ! accepts (*response) || position < previousInUseUntil)
+    if (response == nullptr || ! accepts (*response) || position < fadeEnd)
         return false;
-    // `previous` is unused now: it goes back to the caller, the running one drains (unless
-    // nothing has run since the last reset).
-    std::swap (previous, current);
+    // The fading response of the last swap is unused now: it goes back to the caller, and the
+    // running one fades out (unless nothing has run since the last reset). Its lanes, with the
+    // jobs under way, become the fading ones.
+    std::swap (fading, current);
     std::swap (current, response);
-    previousInUseUntil = position > 0 ? position + transitionLength : 0;
+    for (auto& level : levels)
+    {
+        std::swap (level.lanes[0], level.lanes[1]);
+        level.lanes[0].job = level.lanes[0].ready = nullptr;
+    }
+
+    // The fade starts where every level reads an output computed after the swap: an immediate
+    // level from its next head period on, the others from the period after their next one.
+    fadeStart = position;
+    if (position > 0)
+        for (const auto& level : levels)
+        {
+            const std::int64_t m = level.size;
+            fadeStart = std::max (fadeStart, (position / m + (level.immediate ? 1 : 2)) * m);
+        }
+    fadeEnd = position > 0 ? fadeStart + std::max (0, crossfadeLength - 1) : 0;
     responseLength.store (current->length, std::memory_order_relaxed);
     return true;
+}
+
+int PartitionedConvolution::getSwapTransitionLength() const noexcept
+{
+    int wait = 0;
+    for (const auto& level : levels)
+        wait = std::max (wait, level.immediate ? level.size : 2 * level.size);
+    return wait + std::max (0, crossfadeLength - 1);
 }
 
 //==============================================================================
@@ -450,28 +473,65 @@ int PartitionedConvolution::slotOf (const Level& level, std::int64_t segment) no
     return slots - 1 - (int) (segment % slots);
 }
 
-float* PartitionedConvolution::outputOf (Level& level, int channel, int half) const noexcept
+float* PartitionedConvolution::outputOf (const Level& level, int lane, int channel, int half) const noexcept
 {
-    return level.outputs.get() + ((std::size_t) channel * 2u + (std::size_t) half) * (std::size_t) level.size;
+    return level.lanes[lane].outputs.get() + ((std::size_t) channel * 2u + (std::size_t) half) * (std::size_t) level.size;
+}
+
+void PartitionedConvolution::multiply (Level& level, Lane& lane, const Unit& u) noexcept
+{
+    const auto levelIndex = (std::size_t) (&level - levels.data());
+    const Response* r = lane.job;
+    const int filled = r->partitions[levelIndex];
+    const int ch = u.channel;
+    const std::size_t stride = level.stride;
+    float* yr = lane.accumulator.get() + (std::size_t) ch * 2u * stride;
+    float* yi = yr + stride;
+
+    // Partitions with a response and an input so far: [0, count).
+    const int count = (int) std::min<std::int64_t> (filled, level.jobSegment + 1);
+    if (count <= 0)
+    {
+        std::fill (yr + u.begin, yr + u.end, 0.0f);
+        std::fill (yi + u.begin, yi + u.end, 0.0f);
+        return;
+    }
+    const int rc = std::min (ch, r->numChannels - 1);
+    const float* h = r->spectra.get() + r->offsets[levelIndex] + (std::size_t) rc * (std::size_t) filled * 2u * stride;
+    // The span is rounded up into the arrays' zero padding (stride is a multiple of 16).
+    const int firstBlock = u.begin / blockBins;
+    const int endBlock = firstBlock + (u.end - u.begin + blockBins - 1) / blockBins;
+    sumProducts (yr, yi, inputSpectraOf (level, ch), level.numPartitions + 1, slotOf (level, level.jobSegment), h, filled, count,
+                 firstBlock, endBlock, (int) (stride / blockBins));
+}
+
+void PartitionedConvolution::inverse (Level& level, Lane& lane, int ch) noexcept
+{
+    const auto levelIndex = (std::size_t) (&level - levels.data());
+    const int m = level.size;
+    float* out = lane.outputs.get() + ((std::size_t) ch * 2u + (std::size_t) (level.readyHalf ^ 1)) * (std::size_t) m;
+    if (lane.job->partitions[levelIndex] == 0)
+    {
+        std::fill (out, out + m, 0.0f);
+        return;
+    }
+    const float* yr = lane.accumulator.get() + (std::size_t) ch * 2u * level.stride;
+    interleave (yr, yr + level.stride, complexScratch.get(), m + 1);
+    fftwf_execute_dft_c2r (static_cast<fftwf_plan> (level.inversePlan), reinterpret_cast<fftwf_complex*> (complexScratch.get()),
+                           timeScratch.get());
+    // Overlap-save: the second half is the linear part.
+    std::memcpy (out, timeScratch.get() + m, (std::size_t) m * sizeof (float));
 }
 
 void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit) noexcept
 {
-    const auto levelIndex = (std::size_t) (&level - levels.data());
     const std::int64_t segment = level.jobSegment;
-    const int outputHalf = level.readyHalf ^ 1;
-    const Response* r = level.jobResponse;
-    const int filled = r != nullptr ? r->partitions[levelIndex] : 0;
     const int m = level.size;
-    const std::size_t stride = level.stride;
-    auto* complexData = reinterpret_cast<fftwf_complex*> (complexScratch.get());
 
     for (int i = firstUnit; i < endUnit; ++i)
     {
         const Unit& u = level.units[(std::size_t) i];
         const int ch = u.channel;
-        float* yr = level.accumulator.get() + (std::size_t) ch * 2u * stride;
-        float* yi = yr + stride;
 
         switch (u.kind)
         {
@@ -494,45 +554,23 @@ void PartitionedConvolution::runUnits (Level& level, int firstUnit, int endUnit)
                     std::memcpy (window + copied, ring + at, (std::size_t) count * sizeof (float));
                     copied += count;
                 }
-                fftwf_execute_dft_r2c (static_cast<fftwf_plan> (level.forwardPlan), window, complexData);
+                fftwf_execute_dft_r2c (static_cast<fftwf_plan> (level.forwardPlan), window,
+                                       reinterpret_cast<fftwf_complex*> (complexScratch.get()));
                 const int slots = level.numPartitions + 1;
                 deinterleaveBlocks (complexScratch.get(), inputSpectraOf (level, ch) + (std::size_t) slotOf (level, segment) * blockFloats,
                                     m + 1, (std::size_t) slots * blockFloats, 1.0f);
                 break;
             }
             case Unit::multiply:
-            {
-                // Partitions with a response and an input so far: [0, count).
-                const int count = (int) std::min<std::int64_t> (filled, segment + 1);
-                if (count <= 0)
-                {
-                    std::fill (yr + u.begin, yr + u.end, 0.0f);
-                    std::fill (yi + u.begin, yi + u.end, 0.0f);
-                    break;
-                }
-                const int rc = std::min (ch, r->numChannels - 1);
-                const float* h = r->spectra.get() + r->offsets[levelIndex] + (std::size_t) rc * (std::size_t) filled * 2u * stride;
-                // The span is rounded up into the arrays' zero padding (stride is a multiple of 16).
-                const int firstBlock = u.begin / blockBins;
-                const int endBlock = firstBlock + (u.end - u.begin + blockBins - 1) / blockBins;
-                sumProducts (yr, yi, inputSpectraOf (level, ch), level.numPartitions + 1, slotOf (level, segment), h, filled, count,
-                             firstBlock, endBlock, (int) (stride / blockBins));
+                for (auto& lane : level.lanes)
+                    if (lane.job != nullptr)
+                        multiply (level, lane, u);
                 break;
-            }
             case Unit::inverse:
-            {
-                float* out = outputOf (level, ch, outputHalf);
-                if (filled == 0)
-                {
-                    std::fill (out, out + m, 0.0f);
-                    break;
-                }
-                interleave (yr, yi, complexScratch.get(), m + 1);
-                fftwf_execute_dft_c2r (static_cast<fftwf_plan> (level.inversePlan), complexData, timeScratch.get());
-                // Overlap-save: the second half is the linear part.
-                std::memcpy (out, timeScratch.get() + m, (std::size_t) m * sizeof (float));
+                for (auto& lane : level.lanes)
+                    if (lane.job != nullptr)
+                        inverse (level, lane, ch);
                 break;
-            }
         }
     }
 }
@@ -549,17 +587,24 @@ void PartitionedConvolution::tick() noexcept
             if (! level.immediate && level.jobSegment >= 0)
             {
                 level.readyHalf ^= 1;
-                level.readyValid = true;
+                for (auto& lane : level.lanes)
+                    lane.ready = lane.job;
             }
             level.jobSegment = ticks / level.ticksPerSegment - 1;
-            level.jobResponse = current.get();
+            // A response's job runs only when its output is read: the current one's from the
+            // fade's start on, the fading one's before its end.
+            const std::int64_t readFrom = level.immediate ? position : position + level.size;
+            const std::int64_t readTo = readFrom + level.size;
+            level.lanes[0].job = readTo > fadeStart ? current.get() : nullptr;
+            level.lanes[1].job = readFrom < fadeEnd ? fading.get() : nullptr;
         }
         if (level.jobSegment >= 0 && phase < phases)
             runUnits (level, level.phaseStart[(std::size_t) phase], level.phaseStart[(std::size_t) phase + 1]);
         if (level.immediate)
         {
             level.readyHalf ^= 1;
-            level.readyValid = true;
+            for (auto& lane : level.lanes)
+                lane.ready = lane.job;
         }
     }
 
@@ -571,13 +616,27 @@ void PartitionedConvolution::tick() noexcept
 }
 
 //==============================================================================
+void PartitionedConvolution::sumOutputs (float* out, int ch, int len, int lane, const Response* r) const noexcept
+{
+    std::fill (out, out + len, 0.0f);
+    if (r == nullptr)
+        return;
+    for (const auto& level : levels)
+        if (level.lanes[lane].ready == r)
+            addTo (out, outputOf (level, lane, ch, level.readyHalf) + (position & (level.size - 1)), len);
+
+    const int b = headSize;
+    const float* h = r->head.data() + (std::size_t) std::min (ch, r->numChannels - 1) * (std::size_t) b;
+    const float* x = headInput.get() + (std::size_t) ch * 2u * (std::size_t) b + (std::size_t) (b + (position & (b - 1)));
+    addFiltered (out, x, h, b, len);
+}
+
 void PartitionedConvolution::process (float* const* channels, int numGiven, int numSamples) noexcept
 {
     if (! prepared || numSamples <= 0)
         return;
     const int given = std::clamp (numGiven, 0, numChannels);
     const int b = headSize;
-    const Response* r = current.get();
 
     for (int done = 0; done < numSamples;)
     {
@@ -594,19 +653,32 @@ void PartitionedConvolution::process (float* const* channels, int numGiven, int 
                          (std::size_t) len * sizeof (float));
         }
 
+        const bool withFading = position < fadeEnd;
+        const bool withCurrent = position + len > fadeStart;
         for (int ch = 0; ch < given; ++ch)
         {
             float* out = channels[ch] + done;
-            std::fill (out, out + len, 0.0f);
-            for (auto& level : levels)
-                if (level.readyValid)
-                    addTo (out, outputOf (level, ch, level.readyHalf) + (position & (level.size - 1)), len);
-
-            if (r != nullptr)
+            if (! withFading || ! withCurrent)
             {
-                const float* h = r->head.data() + (std::size_t) std::min (ch, r->numChannels - 1) * (std::size_t) b;
-                const float* x = headInput.get() + (std::size_t) ch * 2u * (std::size_t) b + (std::size_t) (b + pos);
-                addFiltered (out, x, h, b, len);
+                sumOutputs (out, ch, len, withCurrent ? 0 : 1, withCurrent ? current.get() : fading.get());
+                continue;
+            }
+            // The fade: the incoming response's weight rises by 1 / length per sample, from the
+            // first sample at fadeStart to 1 at fadeEnd.
+            float* incoming = fadeScratch.get();
+            sumOutputs (out, ch, len, 1, fading.get());
+            sumOutputs (incoming, ch, len, 0, current.get());
+            const float step = 1.0f / (float) std::max (1, crossfadeLength);
+            for (int i = 0; i < len; ++i)
+            {
+                const std::int64_t t = position + i;
+                if (t >= fadeEnd)
+                    out[i] = incoming[i];
+                else if (t >= fadeStart)
+                {
+                    const float w = (float) (t - fadeStart + 1) * step;
+                    out[i] = out[i] * (1.0f - w) + incoming[i] * w;
+                }
             }
         }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +21,12 @@ namespace RuduzAvo
 // range side by side, so the multiply-adds walk memory sequentially.
 //
 // Responses are made on any thread (`makeResponse` allocates) and swapped in on the audio
-// thread (`swapResponse`, no allocation, constant time). The head uses a swapped-in response from
-// the next sample on and each level from the first of its partitions computed after the swap, so
-// within `getSwapTransitionLength` samples the output is the new response's convolution of the
-// whole input history. `process` and `reset` allocate nothing, take no lock and work with any
-// number of samples per call.
+// thread (`swapResponse`, no allocation, constant time). A swap crossfades: the output stays the
+// previous response's until every level has computed the new response's output of the whole
+// input history (at most two of the largest partitions later), then fades linearly from one to
+// the other over the crossfade length. Only the partitions read during the fade are computed for
+// both. `process` and `reset` allocate nothing, take no lock and work with any number of samples
+// per call.
 class PartitionedConvolution
 {
 public:
@@ -87,20 +89,29 @@ public:
     // True when the response was made for this preparation.
     bool accepts (const Response& response) const noexcept { return prepared && response.preparation == preparation; }
 
+    // Samples over which a swapped-in response fades in while the previous one fades out: the
+    // new one's weight is k / samples at the k-th sample of the fade (0 or 1: a switch). Used
+    // from the next swap on.
+    void setCrossfadeLength (int samples) noexcept { crossfadeLength = std::max (0, samples); }
+
     // Puts the given response in place and hands back, through the same pointer, the one no
     // longer in use (or null). Returns false and changes nothing when the response was made for
     // another preparation, or while the previous swap is still in transition: try again later.
+    // Before anything has run since a preparation or a reset, it takes over at once.
     bool swapResponse (std::unique_ptr<Response>& response) noexcept;
 
-    // Samples after a swap until nothing of the previous response is in the output.
-    int getSwapTransitionLength() const noexcept { return transitionLength; }
+    // Most samples after a swap until nothing of the previous response is in the output.
+    int getSwapTransitionLength() const noexcept;
     // False while the previous swap is in transition (a swap now would be refused).
-    bool canSwapNow() const noexcept { return prepared && position >= previousInUseUntil; }
+    bool canSwapNow() const noexcept { return prepared && position >= fadeEnd; }
+    // Sample (counted from the last reset) of the latest swap's first faded output.
+    std::int64_t getCrossfadeStart() const noexcept { return fadeStart; }
 
     // In place. Channels beyond numChannels (up to the prepared count) are fed silence.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
-    // Forgets the input history: the next sample starts from silence.
+    // Forgets the input history: the next sample starts from silence, with the newest response
+    // alone (a crossfade under way ends).
     void reset() noexcept;
 
     // Length of the response in use (0 when none); safe to read from any thread.
@@ -123,6 +134,15 @@ private:
         int end;
     };
 
+    // A level's output for one response.
+    struct Lane
+    {
+        AlignedFloats accumulator;       // channel x (real, imaginary)
+        AlignedFloats outputs;           // channel x 2 halves of size M: ready and being computed
+        const Response* job = nullptr;   // the response the job under way runs with (null: none)
+        const Response* ready = nullptr; // the response the ready half was computed with
+    };
+
     struct Level
     {
         int size = 0;            // partition size M; transforms of 2M
@@ -136,21 +156,23 @@ private:
         std::vector<Unit> units;
         std::vector<int> phaseStart; // units of phase p: [phaseStart[p], phaseStart[p + 1])
         AlignedFloats inputSpectra;  // channel x 16-bin block x (numPartitions + 1) slots x (real, imaginary)
-        AlignedFloats accumulator;   // channel x (real, imaginary)
-        AlignedFloats outputs;       // channel x 2 halves of size M: ready and being computed
+        Lane lanes[2];               // the current response's, the fading one's
         int readyHalf = 0;
-        bool readyValid = false;
-        std::int64_t jobSegment = -1;        // segment whose output is being computed
-        const Response* jobResponse = nullptr; // the response that job runs with
+        std::int64_t jobSegment = -1; // segment whose output is being computed
     };
 
     void releasePlans() noexcept;
     void buildSchedule (Level& level, int stagger) const;
     void tick() noexcept;
     void runUnits (Level& level, int firstUnit, int endUnit) noexcept;
+    void multiply (Level& level, Lane& lane, const Unit& u) noexcept;
+    void inverse (Level& level, Lane& lane, int channel) noexcept;
+    // out = the response's output for `len` samples from `position` on (the given lane of every
+    // level, then the head).
+    void sumOutputs (float* out, int channel, int len, int lane, const Response* r) const noexcept;
     float* inputSpectraOf (Level& level, int channel) const noexcept;
     static int slotOf (const Level& level, std::int64_t segment) noexcept;
-    float* outputOf (Level& level, int channel, int half) const noexcept;
+    float* outputOf (const Level& level, int lane, int channel, int half) const noexcept;
 
     bool prepared = false;
     std::uint64_t preparation = 0;
@@ -164,11 +186,13 @@ private:
     AlignedFloats timeScratch;
     AlignedFloats complexScratch;
     AlignedFloats silence;    // head period of zeros, the input of channels not given
+    AlignedFloats fadeScratch; // head period: the incoming response's output during a fade
     std::unique_ptr<Response> current;
-    std::unique_ptr<Response> previous; // still used by jobs started before the last swap
-    std::int64_t previousInUseUntil = 0; // position from which `previous` is unused
-    int transitionLength = 0;
-    std::int64_t position = 0; // samples since the last reset
+    std::unique_ptr<Response> fading; // in the output before fadeEnd; handed back at the next swap
+    int crossfadeLength = 0;
+    std::int64_t fadeStart = 0; // first sample with `current` in the output
+    std::int64_t fadeEnd = 0;   // first sample with `current` alone
+    std::int64_t position = 0;  // samples since the last reset
     std::atomic<int> responseLength { 0 };
 };
 } // namespace RuduzAvo

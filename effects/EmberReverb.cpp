@@ -13,6 +13,8 @@ namespace
 {
 // The rate at which the diffusion response's scale was set by ear; other rates keep its energy.
 constexpr float diffusionReferenceRate = 44100.0f;
+// A new diffusion response fades in linearly over this time while the previous one fades out.
+constexpr double diffusionCrossfadeSeconds = 0.05;
 } // namespace
 
 // `mutex` is held by every rebuild, by every preparation and by the section's destructor, so a
@@ -75,6 +77,7 @@ void EmberReverb::initialize (const juce::dsp::ProcessSpec& spec)
     irNumChannels.store ((int) spec.numChannels);
     preparedChannels = std::min ((int) spec.numChannels, 2);
     diffusion.prepare (std::max (1, preparedChannels), diffusionIrLength ((float) spec.sampleRate, 1.0f));
+    diffusion.setCrossfadeLength ((int) std::floor (diffusionCrossfadeSeconds * spec.sampleRate));
 
     for (auto& a : algorithms)
         a->init ((float) spec.sampleRate);

@@ -36,7 +36,9 @@ public:
     // made before the rebuild runs are served by one rebuild. In realtime mode the message
     // thread builds it; in non-realtime mode the next wet block builds it itself, so an offline
     // render does not depend on timing. The first wet block that finds it ready takes it up,
-    // unless the previous one is still in its transition (a fixed number of samples).
+    // unless the previous one is still in its transition; the convolution then crossfades from
+    // the old response's output to the new one's over 50 ms (linearly), once it has the new
+    // one's for the whole input history.
     void setDiffuse (float percent);
 
     // Set by the owner before every block: the host renders offline (allowed to wait).

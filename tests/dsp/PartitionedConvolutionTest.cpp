@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -43,8 +44,7 @@ struct Swap
     const Signal* response;
 };
 
-// The direct convolution in double precision, evaluated at every `step`-th output sample;
-// samples from each swap's position on use that swap's response.
+// Output sample n of the direct convolution, in double precision.
 double referenceAt (const Signal& input, const Signal& response, int channel, int n)
 {
     const auto& h = response[(std::size_t) std::min (channel, (int) response.size() - 1)];
@@ -56,15 +56,10 @@ double referenceAt (const Signal& input, const Signal& response, int channel, in
     return sum;
 }
 
-struct Run
-{
-    Signal output;
-};
-
 // Feeds the input through the engine in blocks of the given sizes (cycled), swapping
 // responses in at the block where their position falls (positions lie on block starts).
 Signal runEngine (PartitionedConvolution& engine, const Signal& input, const std::vector<int>& blockSizes,
-                  const Signal& first, std::vector<Swap> swaps = {})
+                  const Signal& first, std::vector<Swap> swaps = {}, std::vector<std::int64_t>* fadeStarts = nullptr)
 {
     auto r = engine.makeResponse (pointers (first).data(), (int) first.size(), (int) first[0].size());
     EXPECT_TRUE (engine.swapResponse (r));
@@ -81,6 +76,8 @@ Signal runEngine (PartitionedConvolution& engine, const Signal& input, const std
             const auto& s = *swaps[nextSwap].response;
             auto next = engine.makeResponse (pointers (s).data(), (int) s.size(), (int) s[0].size());
             EXPECT_TRUE (engine.swapResponse (next));
+            if (fadeStarts != nullptr)
+                fadeStarts->push_back (engine.getCrossfadeStart());
             ++nextSwap;
         }
         int n = std::min (blockSizes[b++ % blockSizes.size()], length - start);
@@ -94,27 +91,16 @@ Signal runEngine (PartitionedConvolution& engine, const Signal& input, const std
     return out;
 }
 
-// Largest error against the reference, in dB relative to the reference's peak. The samples of
-// each swap's transition (the given length from the swap on) are not compared.
-double errorDb (const Signal& input, const Signal& out, const Signal& first, const std::vector<Swap>& swaps, int step,
-                int transition = 0)
+// Largest error against the direct convolution, in dB relative to its peak, at every `step`-th
+// output sample.
+double errorDb (const Signal& input, const Signal& out, const Signal& response, int step)
 {
     double peak = 0.0, worst = 0.0;
     for (int c = 0; c < (int) out.size(); ++c)
     {
         for (int n = 0; n < (int) out[0].size(); n += step)
         {
-            const Signal* response = &first;
-            bool inTransition = false;
-            for (const auto& s : swaps)
-                if (n >= s.atSample)
-                {
-                    response = s.response;
-                    inTransition = n < s.atSample + transition;
-                }
-            if (inTransition)
-                continue;
-            const double ref = referenceAt (input, *response, c, n);
+            const double ref = referenceAt (input, response, c, n);
             peak = std::max (peak, std::abs (ref));
             worst = std::max (worst, std::abs (ref - (double) out[(std::size_t) c][(std::size_t) n]));
         }
@@ -165,7 +151,7 @@ TEST (PartitionedConvolution, MatchesTheDirectConvolutionForEveryLengthAndBlockP
             PartitionedConvolution engine;
             engine.prepare (channels, c.responseLength, c.head, c.maxPartition);
             const auto out = runEngine (engine, in, c.blocks, response);
-            EXPECT_LT (errorDb (in, out, response, {}, 1), -120.0)
+            EXPECT_LT (errorDb (in, out, response, 1), -120.0)
                 << "head " << c.head << ", response " << c.responseLength << ", channels " << channels << ", first block "
                 << c.blocks[0];
         }
@@ -185,74 +171,135 @@ TEST (PartitionedConvolution, OneSecondResponseAtFortyEightKilohertzWithChanging
         PartitionedConvolution engine;
         engine.prepare (2, length);
         const auto out = runEngine (engine, input, blocks, response);
-        EXPECT_LT (errorDb (input, out, response, {}, 97), -120.0) << "first block " << blocks[0];
+        EXPECT_LT (errorDb (input, out, response, 97), -120.0) << "first block " << blocks[0];
         if (first.empty())
             first = out;
         EXPECT_TRUE (out == first) << "first block " << blocks[0];
     }
 }
 
-// A swapped-in response is the whole output once the transition has passed, and the head takes
-// it at once: the first sample after a swap already differs from the previous response's.
-TEST (PartitionedConvolution, SwappedResponseTakesOverWithinTheTransition)
+// A swap crossfades the outputs of the two responses: up to the fade's start the output is the
+// previous response's, over the crossfade length N the k-th sample is old (1 - k / N) + new k / N,
+// then the new response's alone. Each response's output is that of the engine running with it
+// from the start; the fade starts once every level has the new one's, at most two of the
+// largest partitions after the swap.
+TEST (PartitionedConvolution, SwapCrossfadesTheOutputsOfBothResponses)
 {
-    const auto a = noise (2, 2500, 6u, true);
-    const auto b = noise (2, 900, 7u, true);
-    const auto monoC = noise (1, 2600, 8u, true);
-    const auto input = noise (2, 12000, 9u, false);
-    const std::vector<Swap> swaps { { 1000, &b }, { 2333, &monoC }, { 4100, &a }, { 7001, &b } };
-    for (const auto& blocks : { std::vector<int> { 1 }, std::vector<int> { 37 }, randomBlockSizes (30, 900, 11) })
+    struct Case
     {
+        int head, maxPartition, maxLength, crossfade;
+        std::vector<int> blocks;
+    };
+    const std::vector<Case> cases {
+        { 16, 256, 2600, 300, { 1 } },
+        { 16, 256, 2600, 300, { 37 } },
+        { 16, 256, 2600, 1, randomBlockSizes (30, 900, 11) },
+        { 16, 256, 2600, 811, randomBlockSizes (30, 900, 12) },
+        { 64, 4096, 48000, 2400, { 512 } },
+        { 64, 4096, 48000, 2400, randomBlockSizes (40, 2000, 13) },
+    };
+    for (const auto& c : cases)
+    {
+        const double scale = (double) c.maxLength / 2600.0;
+        const auto a = noise (2, c.maxLength - 100, 6u, true);
+        const auto b = noise (2, (int) (900 * scale), 7u, true);
+        const auto monoC = noise (1, c.maxLength, 8u, true);
+        const auto input = noise (2, (int) (12000 * scale), 9u, false);
+        const std::vector<Swap> swaps { { (int) (1000 * scale), &b }, { (int) (2333 * scale), &monoC },
+                                        { (int) (4100 * scale), &a }, { (int) (7001 * scale), &b } };
+        const auto label = "partitions up to " + std::to_string (c.maxPartition) + ", first block " + std::to_string (c.blocks[0]);
+
+        const auto steady = [&] (const Signal& response) {
+            PartitionedConvolution engine;
+            engine.prepare (2, c.maxLength, c.head, c.maxPartition);
+            return runEngine (engine, input, { 64 }, response);
+        };
+        std::vector<Signal> alone;
+        alone.push_back (steady (a));
+        for (const auto& s : swaps)
+            alone.push_back (steady (*s.response));
+
         PartitionedConvolution engine;
-        engine.prepare (2, 2600, 16, 256);
-        ASSERT_EQ (engine.getSwapTransitionLength(), 512);
-        const auto out = runEngine (engine, input, blocks, a, swaps);
-        EXPECT_LT (errorDb (input, out, a, swaps, 1, engine.getSwapTransitionLength()), -120.0) << "first block " << blocks[0];
+        engine.prepare (2, c.maxLength, c.head, c.maxPartition);
+        engine.setCrossfadeLength (c.crossfade);
+        std::vector<std::int64_t> fadeStarts;
+        const auto out = runEngine (engine, input, c.blocks, a, swaps, &fadeStarts);
+        ASSERT_EQ (fadeStarts.size(), swaps.size()) << label;
+
+        double peak = 0.0, worst = 0.0;
         for (std::size_t i = 0; i < swaps.size(); ++i)
         {
-            const auto& before = i == 0 ? a : *swaps[i - 1].response;
-            const int n = swaps[i].atSample;
-            EXPECT_GT (std::abs (out[0][(std::size_t) n] - referenceAt (input, before, 0, n)), 1e-4) << "swap at " << n;
+            const std::int64_t fade = fadeStarts[i];
+            EXPECT_GT (fade, swaps[i].atSample) << label;
+            EXPECT_LE (fade - swaps[i].atSample, 2 * c.maxPartition) << label;
+            EXPECT_LE (fade + c.crossfade - 1 - swaps[i].atSample, engine.getSwapTransitionLength()) << label;
+            const int from = i == 0 ? 0 : (int) fade;
+            const int to = i + 1 < swaps.size() ? (int) fadeStarts[i + 1] : (int) input[0].size();
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                for (int n = from; n < to; ++n)
+                {
+                    const double k = (double) (n - fade + 1);
+                    const double w = n < fade ? 0.0 : std::min (1.0, k / (double) c.crossfade);
+                    const double ref = (1.0 - w) * alone[i][ch][(std::size_t) n] + w * alone[i + 1][ch][(std::size_t) n];
+                    peak = std::max (peak, std::abs (ref));
+                    worst = std::max (worst, std::abs (ref - (double) out[ch][(std::size_t) n]));
+                }
         }
+        EXPECT_LT (20.0 * std::log10 (std::max (worst, 1e-30) / peak), -130.0) << label;
     }
 }
 
-// While a swap is in transition a further one is refused, and taken once the transition ends;
-// the response it hands back is the one that has drained. Before anything has run (after a
-// preparation or a reset) there is no transition.
+// While a swap is in transition, until its fade has reached the new response alone (weight N / N),
+// a further one is refused and changes nothing; it is taken from then on and hands back the
+// response that faded out.
+// Before anything has run (after a preparation or a reset) a swap takes over at once, and a
+// reset ends a fade under way: the newest response alone is in the output.
 TEST (PartitionedConvolution, SwapDuringTheTransitionIsRefusedUntilItEnds)
 {
+    const int length = 1000, crossfade = 50;
     PartitionedConvolution engine;
-    engine.prepare (1, 1000, 16, 128);
-    const int transition = engine.getSwapTransitionLength();
+    engine.prepare (1, length, 16, 128);
+    engine.setCrossfadeLength (crossfade);
+    std::vector<Signal> s;
     std::vector<std::unique_ptr<PartitionedConvolution::Response>> r;
     for (unsigned seed : { 21u, 22u, 23u })
     {
-        const auto s = noise (1, 1000 - (int) seed, seed, true);
-        r.push_back (engine.makeResponse (pointers (s).data(), 1, (int) s[0].size()));
+        s.push_back (noise (1, length - (int) seed, seed, true));
+        r.push_back (engine.makeResponse (pointers (s.back()).data(), 1, (int) s.back()[0].size()));
     }
-    std::vector<float> x ((std::size_t) transition, 0.0f);
+    std::vector<float> x ((std::size_t) engine.getSwapTransitionLength(), 0.5f);
     float* p = x.data();
 
     ASSERT_TRUE (engine.swapResponse (r[0]));
     EXPECT_EQ (r[0], nullptr);
+    EXPECT_TRUE (engine.canSwapNow());
     engine.process (&p, 1, 100);
     ASSERT_TRUE (engine.swapResponse (r[1]));
     EXPECT_EQ (r[1], nullptr);
-    engine.process (&p, 1, transition - 1);
+    const auto newAlone = engine.getCrossfadeStart() + crossfade - 1;
+    ASSERT_GT (newAlone, 101);
+    engine.process (&p, 1, (int) newAlone - 101);
+    EXPECT_FALSE (engine.canSwapNow());
     EXPECT_FALSE (engine.swapResponse (r[2]));
     ASSERT_NE (r[2], nullptr);
-    EXPECT_EQ (engine.getResponseLength(), 1000 - 22);
+    EXPECT_EQ (engine.getResponseLength(), length - 22);
     engine.process (&p, 1, 1);
     EXPECT_TRUE (engine.swapResponse (r[2]));
     ASSERT_NE (r[2], nullptr);
-    EXPECT_EQ (r[2]->getLength(), 1000 - 21);
-    EXPECT_EQ (engine.getResponseLength(), 1000 - 23);
+    EXPECT_EQ (r[2]->getLength(), length - 21);
+    EXPECT_EQ (engine.getResponseLength(), length - 23);
 
     engine.process (&p, 1, 10);
+    EXPECT_FALSE (engine.canSwapNow());
     engine.reset();
+    std::vector<float> pulse ((std::size_t) length, 0.0f);
+    pulse[0] = 1.0f;
+    p = pulse.data();
+    engine.process (&p, 1, length);
+    for (int i = 0; i < length - 23; ++i)
+        ASSERT_NEAR (pulse[(std::size_t) i], s[2][0][(std::size_t) i], 1e-5f) << "sample " << i;
     EXPECT_TRUE (engine.swapResponse (r[2]));
-    EXPECT_EQ (engine.getResponseLength(), 1000 - 21);
+    EXPECT_EQ (engine.getResponseLength(), length - 21);
 }
 
 // A response within the direct head is filtered exactly as the plain sum over its taps, tap 0
