@@ -2,6 +2,7 @@
 // gives the stage, or its measured consequence (a level, a cut-off, a passed-through block).
 // The expected values are the declared ones in each stage's own terms, never the mapping again.
 
+#include "ChainScenes.h"
 #include "PluginProcessor.h"
 #include "ReverbHall.h"
 #include "ReverbPlate.h"
@@ -366,5 +367,55 @@ TEST (ParameterEffect, EachParameterSetsItsEffectAsDeclared)
         p.set (row.id, row.value);
         p.runSilence (block);
         row.check (p);
+    }
+}
+
+// The chain's own tests, its benchmark and its pins start from chain_scenes::applyDefaults:
+// a chain set that way sounds, bit for bit, as the processor at its declared defaults.
+TEST (ParameterEffect, TheChainTestsDefaultsAreTheDeclaredOnes)
+{
+    Probe processor;
+    Effect chain;
+    ChainControls controls { chain };
+    chain.prepare ({ rate, (juce::uint32) block, 2 });
+    chain_scenes::applyDefaults (controls);
+
+    // Silence first, so every first fade has ended; the probe has had one block of it already.
+    const int warmUp = (int) (0.2 * rate);
+    auto io = noise (warmUp + (int) (0.3 * rate), 6);
+    for (auto& channel : io)
+        std::fill (channel.begin(), channel.begin() + warmUp, 0.0f);
+    auto expected = io;
+    processor.run (expected);
+
+    std::vector<std::vector<float>> quiet (2, std::vector<float> ((size_t) block));
+    juce::AudioBuffer<float> noSidechain;
+    auto process = [&] (float* const* data, int n)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        chain.sidechainBuffer = &noSidechain;
+        chain.process (data, 2, n);
+        chain.sidechainBuffer = nullptr;
+    };
+    float* silent[] = { quiet[0].data(), quiet[1].data() };
+    process (silent, block);
+    for (int start = 0; start < (int) io[0].size(); start += block)
+    {
+        float* data[] = { io[0].data() + start, io[1].data() + start };
+        process (data, std::min (block, (int) io[0].size() - start));
+    }
+    // The host keeps a frequency in its range's normalised form, so 20 kHz comes back off by
+    // rounding and the two differ in the last bits; a default set otherwise differs by far
+    // more (only defaults heard at the defaults can show here: the drives and the reverb are dry).
+    for (size_t c = 0; c < 2; ++c)
+    {
+        double peak = 0.0, worst = 0.0;
+        for (size_t i = (size_t) warmUp; i < io[c].size(); ++i)
+        {
+            peak = std::max (peak, (double) std::abs (expected[c][i]));
+            worst = std::max (worst, (double) std::abs (io[c][i] - expected[c][i]));
+        }
+        ASSERT_GT (peak, 0.0);
+        EXPECT_LT (testing_support::gainToDb (std::max (worst, 1.0e-30) / peak), -120.0) << "channel " << c;
     }
 }
