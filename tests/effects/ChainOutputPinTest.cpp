@@ -1,7 +1,6 @@
 // The chain's output for every scene, rate and block pattern, and for the pins' variants,
 // against references rendered by tools/chain-pins: within -100 dB of the reference's peak. The
-// long run is also compared whole, through the hash of every sample, in the builds that make
-// the references (a sanitizer's build may round differently).
+// long run is also compared whole, through the hash of every sample.
 
 #include "ChainPins.h"
 
@@ -82,14 +81,10 @@ TEST_P (ChainOutputPin, MatchesTheReference)
 
     if (p.variant == Variant::longRun)
     {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "the whole run's hash holds for the builds that make the references";
-#else
         std::ifstream f (dataPath (chain_pins::hashFileName (stored)));
         std::string expected;
         f >> expected;
         EXPECT_EQ (chain_pins::hash (out), expected) << "the ten seconds differ somewhere beyond the stored excerpts";
-#endif
     }
 }
 
