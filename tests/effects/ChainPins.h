@@ -103,9 +103,9 @@ struct Case
 
 inline bool isPosition (Variant v) { return v == Variant::position0 || v == Variant::position1 || v == Variant::position2; }
 
-// With the reverb before a drive stage, the drive magnifies the diffusion convolution's rounding,
-// which depends on the prepared block size (the convolution's partition): up to -85 dB of the
-// peak between 64 and 512 before the pedal. Those pins are made and compared with blocks of 512.
+// A render prepared for blocks of 64 or 4096 differs from one prepared for 512 in its last bits
+// (about -135 dB of the peak); a drive stage after the reverb magnifies that, up to -85 dB with
+// the reverb before the pedal. Those pins are made and compared with blocks of 512.
 inline bool dependsOnBlocks (Scene s, Variant v) { return s == Scene::automation || hasEvent (v) || isPosition (v); }
 inline bool dependsOnBlocks (const Case& c) { return dependsOnBlocks (c.scene, c.variant); }
 
