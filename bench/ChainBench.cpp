@@ -4,7 +4,7 @@
 // percentile of the block time against the block's own duration, then prints a table.
 
 #include "Effect.h"
-#include "EffectChainControls.h"
+#include "ChainScenes.h"
 #include "ReverbHall.h"
 #include "ReverbPlate.h"
 #include "ReverbSpring.h"
@@ -85,7 +85,7 @@ public:
     {
         const int maxBlock = pattern == 0 ? alternatingMax : pattern;
         effect->prepare ({ sampleRate, (juce::uint32) maxBlock, 2 });
-        controls.applyDefaults();
+        chain_scenes::applyDefaults (controls);
         chain_scenes::apply (controls, scene);
         io.setSize (2, maxBlock);
 
@@ -165,7 +165,7 @@ public:
     const Scene scene;
     const int pattern;
     std::unique_ptr<Effect> effect = std::make_unique<Effect>();
-    chain_scenes::ChainControls controls { *effect };
+    ChainControls controls { *effect };
     juce::AudioBuffer<float> io;
     int patternIndex = 0;
     int readPos = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainControls.h"
 #include "Config.h"
 #include "Effect.h"
 #include "MixableProcessorWrapper.h"
@@ -118,12 +119,11 @@ public:
     ParamData powerDeskParam;
     ParamData cabIrParam;
 
-    bool powerOn = true;
-    bool hostBypassed = false;
-
     ondrix::ParameterManager parameterManager;
     std::unique_ptr<ondrix::PresetManager> presetManager;
     Effect effectChain;
+    // What the parameter callbacks set the chain with.
+    ChainControls chainControls { effectChain };
     ondrix::MixableProcessorWrapper<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>> bypassDelay;
 
 private:

@@ -61,6 +61,7 @@ public:
     int getLineSize (int side, int k) const noexcept { return lineSize[(size_t) lane (side, k)]; }
     double getDetuneDepthMs() const noexcept { return detuneDepthMs; }
     double getDetuneFrequency() const noexcept { return lfoFrequency; }
+    double getDampHi() const noexcept { return lowPass.frequency; }
 
     // e^x of each exponent, as the loop gains are computed: std::exp to rounding.
     static void loopGains (const double* exponents, double* gains, int count) noexcept;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Effect.h"
-#include "EffectChainControls.h"
+#include "ChainScenes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ public:
         maximumBlock = maxBlock;
         effect->prepare ({ rate, (juce::uint32) maxBlock, (juce::uint32) numChannels });
         const int rebuilds = effect->reverb.getDiffusionRebuildCount();
-        controls.applyDefaults();
+        chain_scenes::applyDefaults (controls);
         // The defaults ask for a diffusion rebuild; waiting for it keeps every run alike.
         EXPECT_TRUE (testing_support::pumpUntil ([&] { return effect->reverb.getDiffusionRebuildCount() > rebuilds; }, 5000));
     }
@@ -132,6 +132,6 @@ public:
     double sampleRate = 48000.0;
     int maximumBlock = 512;
     std::unique_ptr<Effect> effect = std::make_unique<Effect>();
-    chain_scenes::ChainControls controls { *effect };
+    ChainControls controls { *effect };
 };
 } // namespace chain_test

@@ -1,0 +1,32 @@
+# Renders the chain's references into a scratch folder with the tool and checks that they are,
+# byte for byte, the stored ones, with no file missing or extra on either side.
+#   cmake -DTOOL=<make_chain_pins> -DSTORED=<folder> -DSCRATCH=<folder> -P CompareChainPins.cmake
+file(REMOVE_RECURSE "${SCRATCH}")
+execute_process(COMMAND "${TOOL}" "${SCRATCH}" RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${TOOL} failed: ${result}")
+endif()
+
+file(GLOB made RELATIVE "${SCRATCH}" "${SCRATCH}/*")
+file(GLOB kept RELATIVE "${STORED}" "${STORED}/*")
+list(SORT made)
+list(SORT kept)
+if(NOT made STREQUAL kept)
+    message(FATAL_ERROR "the tool makes the files\n  ${made}\nbut the stored ones are\n  ${kept}")
+endif()
+
+set(differing)
+foreach(name IN LISTS made)
+    file(SHA256 "${SCRATCH}/${name}" a)
+    file(SHA256 "${STORED}/${name}" b)
+    if(NOT a STREQUAL b)
+        list(APPEND differing "${name}")
+    endif()
+endforeach()
+list(LENGTH made count)
+if(differing)
+    list(LENGTH differing n)
+    message(FATAL_ERROR "${n} of ${count} regenerated files differ from the stored ones: ${differing}")
+endif()
+message(STATUS "all ${count} regenerated files are the stored ones")
+file(REMOVE_RECURSE "${SCRATCH}")
