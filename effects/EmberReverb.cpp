@@ -98,6 +98,7 @@ void EmberReverb::initialize (const juce::dsp::ProcessSpec& spec)
 
     // The response for this rate is running from the first block on.
     rebuildRequested.store (false);
+    requestedDiffuseAmount = diffuseAmount.load (std::memory_order_relaxed);
     buildDiffusionResponse();
     {
         const juce::ScopedLock irGuard (irLock);
@@ -120,7 +121,13 @@ void EmberReverb::setPreDelayMs (float ms)
 
 void EmberReverb::setDiffuse (float percent)
 {
-    diffuseAmount.store (std::clamp (percent / 100.0f, 0.0f, 1.0f), std::memory_order_relaxed);
+    // The same amount makes the same response: a rebuild would only crossfade the response into
+    // itself, at a moment that depends on the message thread.
+    const float amount = std::clamp (percent / 100.0f, 0.0f, 1.0f);
+    if (amount == requestedDiffuseAmount)
+        return;
+    requestedDiffuseAmount = amount;
+    diffuseAmount.store (amount, std::memory_order_relaxed);
     rebuildRequested.store (true);
 }
 

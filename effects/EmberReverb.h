@@ -104,6 +104,7 @@ private:
     WholeSampleDelayLine preDelayLine;
     int reverbType = 0;
     std::atomic<float> diffuseAmount { 0.0f };
+    float requestedDiffuseAmount = -1.0f; // the amount last asked of a rebuild; audio thread and preparation
     std::array<std::unique_ptr<ReverbApi>, numAlgorithms> algorithms;
     bool needsClear = false;
     double widthCoefficient = 0.0;

@@ -537,8 +537,8 @@ TEST (ReverbSection, PendingRebuildNeverTouchesADestroyedSection)
     {
         auto r = makeSection (44100.0, s);
         const int before = survivor->getDiffusionRebuildCount();
-        r->setDiffuse (80.0f);
-        survivor->setDiffuse (80.0f);
+        r->setDiffuse (80.0f + (float) i);
+        survivor->setDiffuse (80.0f + (float) i);
         r.reset();
         EXPECT_TRUE (testing_support::pumpUntil ([&] { return survivor->getDiffusionRebuildCount() > before; }, 5000));
     }
