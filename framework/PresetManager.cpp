@@ -34,6 +34,10 @@ juce::String& lastDefaultName()
     return name;
 }
 
+// Set while setCurrentPreset announces the record a second time: the first announcement
+// already walked the folders for this change.
+thread_local const PresetManager* repeatedAnnouncementOf = nullptr;
+
 juce::Identifier toIdentifier (const juce::String& name)
 {
     return name.isEmpty() ? juce::Identifier() : juce::Identifier (name);
@@ -208,13 +212,6 @@ bool PresetManager::addToCatalogue (const Preset& preset)
         added = true;
     }
     return category->second.presets.emplace (preset.name, preset).second || added;
-}
-
-bool PresetManager::isListed (const Preset& preset) const
-{
-    const juce::ScopedReadLock lock (categoryLock);
-    const auto category = categories.find (preset.category);
-    return category != categories.end() && category->second.presets.count (preset.name) > 0;
 }
 
 int PresetManager::getFolderScanCount() const noexcept
@@ -439,14 +436,14 @@ bool PresetManager::savePreset (const juce::File& file)
         return false;
     }
 
-    // The new file is listed directly: the folders need no walk for it.
-    const Preset saved (file, categoryId);
-    if (! saved.name.isNull() && ! categoryId.isNull() && isAcceptedFile (file) && addToCatalogue (saved))
-        postListChanged();
-
     const bool wasSaving = saveInProgress.exchange (true);
     setCurrentPreset (file, category);
     saveInProgress = wasSaving;
+
+    // The rescan has listed the new file, unless the walk reached its folder limit first.
+    const Preset saved (file, categoryId);
+    if (! saved.name.isNull() && ! categoryId.isNull() && isAcceptedFile (file) && addToCatalogue (saved))
+        postListChanged();
     return true;
 }
 
@@ -463,14 +460,20 @@ void PresetManager::setCurrentPreset (const juce::File& file, const juce::String
     // Both properties are in place before the handler first runs, so it never sees a new file
     // with the old category.
     auto record = writeCurrentPresetRecord (file.getFullPathName(), category);
-    record.sendPropertyChangeMessage (CurrentPresetFileId);
+    {
+        // Cleared here: a listener that changes the preset during another change's second
+        // announcement makes a change of its own, which walks.
+        const juce::ScopedValueSetter<const PresetManager*> first (repeatedAnnouncementOf, nullptr);
+        record.sendPropertyChangeMessage (CurrentPresetFileId);
+    }
+    const juce::ScopedValueSetter<const PresetManager*> second (repeatedAnnouncementOf, this);
     record.sendPropertyChangeMessage (CurrentPresetCatId);
 }
 
 void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
     if (tree.hasType (CurrentPresetTreeId))
-        followCurrentPresetRecord (tree);
+        followCurrentPresetRecord (tree, repeatedAnnouncementOf != this);
 }
 
 void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
@@ -480,10 +483,10 @@ void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
 
     const auto record = tree.getChildWithName (CurrentPresetTreeId);
     if (record.isValid())
-        followCurrentPresetRecord (record);
+        followCurrentPresetRecord (record, true);
 }
 
-void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record)
+void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record, bool rescan)
 {
     const auto path = record[CurrentPresetFileId].toString();
     const auto category = record[CurrentPresetCatId].toString();
@@ -500,12 +503,13 @@ void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record)
     if (preset.name.isNull())
         return;
 
-    // Walking the folders can take long (a category may link to a large folder), so it is done
-    // only for a preset the catalogue lacks, such as a file picked in the load chooser; before
-    // the match, so that the match finds it.
-    const bool added = ! isListed (preset) && search();
+    // Every change of the current preset rescans, so files copied into the folders or deleted
+    // by hand show in the browser after the next load, step or save. The walk comes before the
+    // match, so that a file the catalogue lacks (one picked in the load chooser) is matched.
+    const bool added = rescan && search();
     setCurrentPresetValue (saveInProgress ? preset : findMatchingPreset (preset));
-    dropVanished (added);
+    if (rescan)
+        dropVanished (added);
     notifyPresetChanged();
 }
 

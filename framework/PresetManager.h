@@ -158,10 +158,9 @@ private:
 
     juce::ValueTree& stateTree() const;
     juce::ValueTree writeCurrentPresetRecord (const juce::String& path, const juce::String& category);
-    void followCurrentPresetRecord (const juce::ValueTree& record);
+    void followCurrentPresetRecord (const juce::ValueTree& record, bool rescan);
     bool isAcceptedFile (const juce::File& file) const;
     bool addToCatalogue (const Preset& preset);
-    bool isListed (const Preset& preset) const;
     // Drops presets whose files have gone; posts the notifications when anything was added
     // before (added) or is dropped now.
     void dropVanished (bool added);
