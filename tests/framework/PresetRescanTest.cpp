@@ -1,3 +1,4 @@
+#include "PresetFiles.h"
 #include "PresetTestSupport.h"
 
 #include <functional>
@@ -86,4 +87,26 @@ TEST_F (PresetTest, ListChangeAfterAHostThreadChangeArrivesOnTheMessageThread)
     EXPECT_TRUE (pumpUntil ([&] { return listener.listChanges > 0; }, 2000));
     EXPECT_EQ (listener.listChangesOnMessageThread.load(), listener.listChanges.load());
     m.removeListener (&listener);
+}
+
+// Each change walks, so the walk's bounds matter on every load: a folder holding more folders
+// than one walk visits hides what lies behind it, and costs one bounded walk per change. A saved
+// file is listed all the same.
+TEST_F (PresetTest, ChangesWalkNoFurtherThanTheFolderLimit)
+{
+    writePreset ("Alpha/Early.ond");
+    for (int i = 0; i < ondrix::PresetFiles::maxFolders; ++i)
+        ASSERT_TRUE (file ("Big/" + std::to_string (i)).createDirectory());
+    writePreset ("Zed/Late.ond");
+    auto& m = makeManager();
+    EXPECT_EQ (m.getCategoryNames(), juce::StringArray ({ "User", "Alpha" }));
+
+    const auto copied = writePreset ("Alpha/Copied.ond");
+    ASSERT_TRUE (m.loadPreset (Preset (copied, "Alpha")));
+    EXPECT_EQ (names (m.getPresetsInCategory ("Alpha")), (std::vector<std::string> { "Copied", "Early" }));
+    EXPECT_EQ (m.getCategoryNames(), juce::StringArray ({ "User", "Alpha" }));
+
+    ASSERT_TRUE (m.savePreset (file ("User/Saved.ond")));
+    EXPECT_EQ (names (m.getPresetsInCategory ("User")), (std::vector<std::string> { "Saved" }));
+    EXPECT_EQ (m.getCurrentPreset().file, file ("User/Saved.ond"));
 }
