@@ -173,6 +173,12 @@ void PresetManager::post (const std::shared_ptr<Lifetime>& lifetime, std::functi
 //==============================================================================
 bool PresetManager::search()
 {
+    WalkedFiles walked;
+    return walkFolders (walked);
+}
+
+bool PresetManager::walkFolders (WalkedFiles& walked)
+{
     ++folderScans;
     bool added = false;
 
@@ -190,6 +196,7 @@ bool PresetManager::search()
         if (presetFilter && ! presetFilter (file))
             continue;
 
+        walked.insert (file.getFullPathName());
         const Preset preset (file, getCatFromLocation (file));
         if (preset.name.isNull() || preset.category.isNull())
             continue;
@@ -506,26 +513,29 @@ void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record, bo
     // Every change of the current preset rescans, so files copied into the folders or deleted
     // by hand show in the browser after the next load, step or save. The walk comes before the
     // match, so that a file the catalogue lacks (one picked in the load chooser) is matched.
-    const bool added = rescan && search();
+    WalkedFiles walked;
+    const bool added = rescan && walkFolders (walked);
     setCurrentPresetValue (saveInProgress ? preset : findMatchingPreset (preset));
     if (rescan)
-        dropVanished (added);
+        dropVanished (added, walked);
     notifyPresetChanged();
 }
 
 void PresetManager::rescanAndUpdate()
 {
-    dropVanished (search());
+    WalkedFiles walked;
+    const bool added = walkFolders (walked);
+    dropVanished (added, walked);
 }
 
-void PresetManager::dropVanished (bool added)
+void PresetManager::dropVanished (bool added, const WalkedFiles& walked)
 {
     std::vector<std::pair<juce::Identifier, juce::Identifier>> vanished;
     {
         const juce::ScopedReadLock lock (categoryLock);
         for (const auto& category : categories)
             for (const auto& preset : category.second.presets)
-                if (! isAcceptedFile (preset.second.file))
+                if (walked.count (preset.second.file.getFullPathName()) == 0 && ! isAcceptedFile (preset.second.file))
                     vanished.emplace_back (category.first, preset.first);
     }
 

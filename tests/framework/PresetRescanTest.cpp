@@ -91,7 +91,7 @@ TEST_F (PresetTest, ListChangeAfterAHostThreadChangeArrivesOnTheMessageThread)
 
 // Each change walks, so the walk's bounds matter on every load: a folder holding more folders
 // than one walk visits hides what lies behind it, and costs one bounded walk per change. A saved
-// file is listed all the same.
+// file is listed all the same, and kept while its file exists.
 TEST_F (PresetTest, ChangesWalkNoFurtherThanTheFolderLimit)
 {
     writePreset ("Alpha/Early.ond");
@@ -109,4 +109,8 @@ TEST_F (PresetTest, ChangesWalkNoFurtherThanTheFolderLimit)
     ASSERT_TRUE (m.savePreset (file ("User/Saved.ond")));
     EXPECT_EQ (names (m.getPresetsInCategory ("User")), (std::vector<std::string> { "Saved" }));
     EXPECT_EQ (m.getCurrentPreset().file, file ("User/Saved.ond"));
+
+    // Not met by the walk, but still there: the next change keeps it.
+    ASSERT_TRUE (m.loadPreset (Preset (file ("Alpha/Early.ond"), "Alpha")));
+    EXPECT_EQ (names (m.getPresetsInCategory ("User")), (std::vector<std::string> { "Saved" }));
 }
