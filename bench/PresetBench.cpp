@@ -2,10 +2,12 @@
 // (incrementPreset: the choice, reading and checking the file, applying it through the parameter
 // registry, the rescan of the folders and the notifications) and the rescan on its own
 // (rescanAndUpdate: the walk and the check for files that have gone) and the walk alone (search),
-// for 200 and 2,000 presets.
+// for 200 and 2,000 presets; the step also beside a folder holding as many empty folders as one
+// walk visits at most (presets/step/2000/10000), where the walk stops at its limit.
 // The presets lie in Factory, User and 18 more category folders; each holds the state of a
 // processor with 47 parameters, as the plug-in has.
 
+#include "PresetFiles.h"
 #include "PresetManager.h"
 #include "RegistryFixture.h"
 
@@ -37,11 +39,15 @@ public:
     }
 };
 
-// A scratch preset tree with the given number of presets, removed when it goes.
+// A scratch preset tree with the given number of presets, and as many more empty folders in a
+// category folder, removed when it goes.
 struct PresetTree
 {
-    explicit PresetTree (int numPresets)
+    explicit PresetTree (int numPresets, int numEmptyFolders = 0)
     {
+        for (int i = 0; i < numEmptyFolders; ++i)
+            root.getChildFile ("zz").getChildFile (juce::String (i)).createDirectory(); // walked last
+
         juce::MemoryBlock state;
         processor.getStateInformation (state);
 
@@ -77,7 +83,7 @@ void pumpMessages()
 
 void benchStep (benchmark::State& state)
 {
-    PresetTree tree ((int) state.range (0));
+    PresetTree tree ((int) state.range (0), (int) state.range (1));
     tree.presets->incrementPreset (true);
     pumpMessages();
     const int walksBefore = tree.presets->getFolderScanCount();
@@ -105,6 +111,6 @@ void benchWalk (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (benchStep)->Name ("presets/step")->Arg (200)->Arg (2000)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (benchStep)->Name ("presets/step")->Args ({ 200, 0 })->Args ({ 2000, 0 })->Args ({ 2000, ondrix::PresetFiles::maxFolders })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (benchRescan)->Name ("presets/rescan")->Arg (200)->Arg (2000)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (benchWalk)->Name ("presets/walk")->Arg (200)->Arg (2000)->Unit (benchmark::kMillisecond)->UseRealTime();
