@@ -34,9 +34,15 @@ juce::String& lastDefaultName()
     return name;
 }
 
-// Set while setCurrentPreset announces the record a second time: the first announcement
-// already walked the folders for this change.
-thread_local const PresetManager* repeatedAnnouncementOf = nullptr;
+// The file that this thread's last announcement of a record's file walked the folders for. The
+// category announced next for the same file belongs to the same change (setCurrentPreset
+// announces both, a session restored in place copies both), so it does not walk again.
+struct FileAnnouncement
+{
+    const PresetManager* manager = nullptr;
+    juce::String path;
+};
+thread_local FileAnnouncement lastWalkedFile;
 
 juce::Identifier toIdentifier (const juce::String& name)
 {
@@ -467,20 +473,23 @@ void PresetManager::setCurrentPreset (const juce::File& file, const juce::String
     // Both properties are in place before the handler first runs, so it never sees a new file
     // with the old category.
     auto record = writeCurrentPresetRecord (file.getFullPathName(), category);
-    {
-        // Cleared here: a listener that changes the preset during another change's second
-        // announcement makes a change of its own, which walks.
-        const juce::ScopedValueSetter<const PresetManager*> first (repeatedAnnouncementOf, nullptr);
-        record.sendPropertyChangeMessage (CurrentPresetFileId);
-    }
-    const juce::ScopedValueSetter<const PresetManager*> second (repeatedAnnouncementOf, this);
+    record.sendPropertyChangeMessage (CurrentPresetFileId);
     record.sendPropertyChangeMessage (CurrentPresetCatId);
 }
 
-void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree.hasType (CurrentPresetTreeId))
-        followCurrentPresetRecord (tree, repeatedAnnouncementOf != this);
+    if (! tree.hasType (CurrentPresetTreeId))
+        return;
+
+    const auto path = tree[CurrentPresetFileId].toString();
+    const bool categoryOfWalkedFile = property == CurrentPresetCatId && lastWalkedFile.manager == this && lastWalkedFile.path == path;
+    // Cleared first: a listener that changes the preset from inside makes a change of its own.
+    lastWalkedFile = {};
+
+    const bool walked = followCurrentPresetRecord (tree, ! categoryOfWalkedFile);
+    if (walked && property == CurrentPresetFileId)
+        lastWalkedFile = { this, path };
 }
 
 void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
@@ -488,17 +497,18 @@ void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
     if (loadInProgress)
         return;
 
+    lastWalkedFile = {};
     const auto record = tree.getChildWithName (CurrentPresetTreeId);
     if (record.isValid())
         followCurrentPresetRecord (record, true);
 }
 
-void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record, bool rescan)
+bool PresetManager::followCurrentPresetRecord (const juce::ValueTree& record, bool rescan)
 {
     const auto path = record[CurrentPresetFileId].toString();
     const auto category = record[CurrentPresetCatId].toString();
     if (path.isEmpty() || category.isEmpty())
-        return;
+        return false;
 
     // A session from another platform carries a path this one cannot parse; only the preset's
     // name and category are matched, so its last component is enough.
@@ -508,7 +518,7 @@ void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record, bo
                                                                                              .fromLastOccurrenceOf ("\\", false, false)));
     const Preset preset (file, juce::Identifier (category));
     if (preset.name.isNull())
-        return;
+        return false;
 
     // Every change of the current preset rescans, so files copied into the folders or deleted
     // by hand show in the browser after the next load, step or save. The walk comes before the
@@ -519,6 +529,7 @@ void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record, bo
     if (rescan)
         dropVanished (added, walked);
     notifyPresetChanged();
+    return rescan;
 }
 
 void PresetManager::rescanAndUpdate()

@@ -159,7 +159,8 @@ private:
 
     juce::ValueTree& stateTree() const;
     juce::ValueTree writeCurrentPresetRecord (const juce::String& path, const juce::String& category);
-    void followCurrentPresetRecord (const juce::ValueTree& record, bool rescan);
+    // Follows the record (walking the folders first when rescan is set); true when it walked.
+    bool followCurrentPresetRecord (const juce::ValueTree& record, bool rescan);
     bool isAcceptedFile (const juce::File& file) const;
     bool addToCatalogue (const Preset& preset);
     struct PathHash

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <thread>
 
 namespace juce
 {
@@ -131,5 +132,47 @@ TEST_F (HandCopiedPresetTest, CopiedAndDeletedFilesShowAfterTheNextChange)
         const std::lock_guard<std::mutex> lock (browser.mutex);
         EXPECT_EQ (browser.factory, juce::StringArray ({ "Clean", "Fresh Factory" }));
         EXPECT_EQ (browser.user, c.userAfter);
+    }
+}
+
+// One walk of the folders per change of the current preset, whichever way it changes; a session
+// restored on the host's thread copies the record's file and category one after the other.
+TEST_F (HandCopiedPresetTest, EachChangeWalksTheFoldersOnce)
+{
+    startInstance();
+    auto& presets = *processor->presetManager;
+    const auto stateAt = [&] (const char* path, const char* category) {
+        EXPECT_TRUE (presets.loadPreset (Preset (presetFile (path), category)));
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        return state;
+    };
+    const auto cleanSession = stateAt ("Factory/Clean", "Factory");
+    const auto warmSession = stateAt ("User/Warm", "User");
+    const auto restore = [&] (const juce::MemoryBlock& state) { processor->setStateInformation (state.getData(), (int) state.getSize()); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::File current;
+    };
+    const Case cases[] = {
+        { "load", [&] { EXPECT_TRUE (presets.loadPreset (Preset (presetFile ("User/Old"), "User"))); }, presetFile ("User/Old") },
+        { "step", [&] { presets.incrementPreset (true); }, presetFile ("User/Warm") },
+        { "save", [&] { processor->savePreset ("Saved"); }, presetFile ("User/Saved") },
+        { "restore", [&] { restore (cleanSession); }, presetFile ("Factory/Clean") },
+        { "restore on the host's thread", [&] { std::thread host ([&] { restore (warmSession); }); host.join(); }, presetFile ("User/Warm") },
+        { "restore another category on the host's thread", [&] { std::thread host ([&] { restore (cleanSession); }); host.join(); },
+          presetFile ("Factory/Clean") },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = presets.getFolderScanCount();
+        c.change();
+        testing_support::pumpMessages (20);
+        EXPECT_EQ (presets.getFolderScanCount() - before, 1) << c.what;
+        EXPECT_EQ (presets.getCurrentPreset().file, c.current) << c.what;
     }
 }
