@@ -7,6 +7,8 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <cstring>
+ #include <dirent.h>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -40,9 +42,68 @@ bool identifyFolder (const juce::File& folder, FolderIdentity& identity)
    #endif
 }
 
-bool nameOrder (const juce::File& a, const juce::File& b)
+// A folder entry with its name, which the sort compares many times.
+struct Entry
 {
-    return a.getFileName().compare (b.getFileName()) < 0;
+    juce::String name;
+    juce::File file;
+};
+
+bool nameOrder (const Entry& a, const Entry& b)
+{
+    return a.name.compare (b.name) < 0;
+}
+
+// The folder's regular files whose names match the pattern, and its subfolders (links followed).
+void listFolder (const juce::File& folder, const juce::String& pattern, bool ignoreCase,
+                 std::vector<Entry>& files, std::vector<Entry>& subfolders)
+{
+   #if JUCE_WINDOWS
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+        const auto name = file.getFileName();
+        if (entry.isDirectory())
+            subfolders.push_back ({ name, file });
+        else if (name.matchesWildcard (pattern, ignoreCase) && PresetFiles::isRegularFile (file))
+            files.push_back ({ name, file });
+    }
+   #else
+    // Every walk of a change lists the whole tree, so entries are classified by the type the
+    // folder gives them; only links (and file systems that give no type) cost a stat.
+    DIR* const dir = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return;
+
+    while (const auto* entry = ::readdir (dir))
+    {
+        if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
+            continue;
+
+        auto type = entry->d_type;
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+        const bool matches = name.matchesWildcard (pattern, ignoreCase);
+        if (! (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN || (type == DT_REG && matches)))
+            continue;
+
+        const auto file = folder.getChildFile (name);
+        if (type == DT_LNK || type == DT_UNKNOWN)
+        {
+            struct stat info {};
+            type = ::stat (file.getFullPathName().toRawUTF8(), &info) != 0 ? DT_UNKNOWN
+                 : S_ISDIR (info.st_mode)                                 ? DT_DIR
+                 : S_ISREG (info.st_mode)                                 ? DT_REG
+                                                                          : DT_UNKNOWN;
+        }
+
+        if (type == DT_DIR)
+            subfolders.push_back ({ name, file });
+        else if (type == DT_REG && matches)
+            files.push_back ({ name, file });
+    }
+
+    ::closedir (dir);
+   #endif
 }
 } // namespace
 
@@ -79,22 +140,16 @@ juce::Array<juce::File> PresetFiles::findFiles (const juce::File& root, const ju
             continue;
         ++foldersVisited;
 
-        std::vector<juce::File> files, subfolders;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        {
-            const auto& file = entry.getFile();
-            if (entry.isDirectory())
-                subfolders.push_back (file);
-            else if (file.getFileName().matchesWildcard (pattern, ignoreCase) && isRegularFile (file))
-                files.push_back (file);
-        }
+        std::vector<Entry> files, subfolders;
+        listFolder (folder, pattern, ignoreCase, files, subfolders);
 
         std::sort (files.begin(), files.end(), nameOrder);
         std::sort (subfolders.begin(), subfolders.end(), nameOrder);
 
-        for (const auto& file : files)
-            found.add (file);
-        pending.insert (pending.end(), subfolders.rbegin(), subfolders.rend());
+        for (const auto& entry : files)
+            found.add (entry.file);
+        for (auto entry = subfolders.rbegin(); entry != subfolders.rend(); ++entry)
+            pending.push_back (entry->file);
     }
 
     return found;

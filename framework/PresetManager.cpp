@@ -34,6 +34,16 @@ juce::String& lastDefaultName()
     return name;
 }
 
+// The file that this thread's last announcement of a record's file walked the folders for. The
+// category announced next for the same file belongs to the same change (setCurrentPreset
+// announces both, a session restored in place copies both), so it does not walk again.
+struct FileAnnouncement
+{
+    const PresetManager* manager = nullptr;
+    juce::String path;
+};
+thread_local FileAnnouncement lastWalkedFile;
+
 juce::Identifier toIdentifier (const juce::String& name)
 {
     return name.isEmpty() ? juce::Identifier() : juce::Identifier (name);
@@ -169,6 +179,12 @@ void PresetManager::post (const std::shared_ptr<Lifetime>& lifetime, std::functi
 //==============================================================================
 bool PresetManager::search()
 {
+    WalkedFiles walked;
+    return walkFolders (walked);
+}
+
+bool PresetManager::walkFolders (WalkedFiles& walked)
+{
     ++folderScans;
     bool added = false;
 
@@ -186,6 +202,7 @@ bool PresetManager::search()
         if (presetFilter && ! presetFilter (file))
             continue;
 
+        walked.insert (file.getFullPathName());
         const Preset preset (file, getCatFromLocation (file));
         if (preset.name.isNull() || preset.category.isNull())
             continue;
@@ -208,13 +225,6 @@ bool PresetManager::addToCatalogue (const Preset& preset)
         added = true;
     }
     return category->second.presets.emplace (preset.name, preset).second || added;
-}
-
-bool PresetManager::isListed (const Preset& preset) const
-{
-    const juce::ScopedReadLock lock (categoryLock);
-    const auto category = categories.find (preset.category);
-    return category != categories.end() && category->second.presets.count (preset.name) > 0;
 }
 
 int PresetManager::getFolderScanCount() const noexcept
@@ -439,14 +449,14 @@ bool PresetManager::savePreset (const juce::File& file)
         return false;
     }
 
-    // The new file is listed directly: the folders need no walk for it.
-    const Preset saved (file, categoryId);
-    if (! saved.name.isNull() && ! categoryId.isNull() && isAcceptedFile (file) && addToCatalogue (saved))
-        postListChanged();
-
     const bool wasSaving = saveInProgress.exchange (true);
     setCurrentPreset (file, category);
     saveInProgress = wasSaving;
+
+    // The rescan has listed the new file, unless the walk reached its folder limit first.
+    const Preset saved (file, categoryId);
+    if (! saved.name.isNull() && ! categoryId.isNull() && isAcceptedFile (file) && addToCatalogue (saved))
+        postListChanged();
     return true;
 }
 
@@ -467,10 +477,19 @@ void PresetManager::setCurrentPreset (const juce::File& file, const juce::String
     record.sendPropertyChangeMessage (CurrentPresetCatId);
 }
 
-void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree.hasType (CurrentPresetTreeId))
-        followCurrentPresetRecord (tree);
+    if (! tree.hasType (CurrentPresetTreeId))
+        return;
+
+    const auto path = tree[CurrentPresetFileId].toString();
+    const bool categoryOfWalkedFile = property == CurrentPresetCatId && lastWalkedFile.manager == this && lastWalkedFile.path == path;
+    // Cleared first: a listener that changes the preset from inside makes a change of its own.
+    lastWalkedFile = {};
+
+    const bool walked = followCurrentPresetRecord (tree, ! categoryOfWalkedFile);
+    if (walked && property == CurrentPresetFileId)
+        lastWalkedFile = { this, path };
 }
 
 void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
@@ -478,17 +497,18 @@ void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
     if (loadInProgress)
         return;
 
+    lastWalkedFile = {};
     const auto record = tree.getChildWithName (CurrentPresetTreeId);
     if (record.isValid())
-        followCurrentPresetRecord (record);
+        followCurrentPresetRecord (record, true);
 }
 
-void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record)
+bool PresetManager::followCurrentPresetRecord (const juce::ValueTree& record, bool rescan)
 {
     const auto path = record[CurrentPresetFileId].toString();
     const auto category = record[CurrentPresetCatId].toString();
     if (path.isEmpty() || category.isEmpty())
-        return;
+        return false;
 
     // A session from another platform carries a path this one cannot parse; only the preset's
     // name and category are matched, so its last component is enough.
@@ -498,30 +518,35 @@ void PresetManager::followCurrentPresetRecord (const juce::ValueTree& record)
                                                                                              .fromLastOccurrenceOf ("\\", false, false)));
     const Preset preset (file, juce::Identifier (category));
     if (preset.name.isNull())
-        return;
+        return false;
 
-    // Walking the folders can take long (a category may link to a large folder), so it is done
-    // only for a preset the catalogue lacks, such as a file picked in the load chooser; before
-    // the match, so that the match finds it.
-    const bool added = ! isListed (preset) && search();
+    // Every change of the current preset rescans, so files copied into the folders or deleted
+    // by hand show in the browser after the next load, step or save. The walk comes before the
+    // match, so that a file the catalogue lacks (one picked in the load chooser) is matched.
+    WalkedFiles walked;
+    const bool added = rescan && walkFolders (walked);
     setCurrentPresetValue (saveInProgress ? preset : findMatchingPreset (preset));
-    dropVanished (added);
+    if (rescan)
+        dropVanished (added, walked);
     notifyPresetChanged();
+    return rescan;
 }
 
 void PresetManager::rescanAndUpdate()
 {
-    dropVanished (search());
+    WalkedFiles walked;
+    const bool added = walkFolders (walked);
+    dropVanished (added, walked);
 }
 
-void PresetManager::dropVanished (bool added)
+void PresetManager::dropVanished (bool added, const WalkedFiles& walked)
 {
     std::vector<std::pair<juce::Identifier, juce::Identifier>> vanished;
     {
         const juce::ScopedReadLock lock (categoryLock);
         for (const auto& category : categories)
             for (const auto& preset : category.second.presets)
-                if (! isAcceptedFile (preset.second.file))
+                if (walked.count (preset.second.file.getFullPathName()) == 0 && ! isAcceptedFile (preset.second.file))
                     vanished.emplace_back (category.first, preset.first);
     }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 namespace ondrix
 {
@@ -158,13 +159,21 @@ private:
 
     juce::ValueTree& stateTree() const;
     juce::ValueTree writeCurrentPresetRecord (const juce::String& path, const juce::String& category);
-    void followCurrentPresetRecord (const juce::ValueTree& record);
+    // Follows the record (walking the folders first when rescan is set); true when it walked.
+    bool followCurrentPresetRecord (const juce::ValueTree& record, bool rescan);
     bool isAcceptedFile (const juce::File& file) const;
     bool addToCatalogue (const Preset& preset);
-    bool isListed (const Preset& preset) const;
+    struct PathHash
+    {
+        size_t operator() (const juce::String& path) const noexcept { return (size_t) path.hash(); }
+    };
+    // The full paths of the files a walk found, which need no second look for whether they exist.
+    using WalkedFiles = std::unordered_set<juce::String, PathHash>;
+
+    bool walkFolders (WalkedFiles& walked);
     // Drops presets whose files have gone; posts the notifications when anything was added
     // before (added) or is dropped now.
-    void dropVanished (bool added);
+    void dropVanished (bool added, const WalkedFiles& walked);
     void postListChanged();
     void setCurrentPresetValue (const Preset& preset);
     void notifyPresetChanged();

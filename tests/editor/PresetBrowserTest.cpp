@@ -203,6 +203,23 @@ TEST_F (BrowserFixture, ADeletedFileDisappearsOnRescan)
     EXPECT_EQ (window->getCategoryList().getModel()->getNumRows(), 2);
 }
 
+TEST_F (BrowserFixture, FilesCopiedIntoTheFoldersAppearAfterAClick)
+{
+    chooseCategory ("Factory");
+    ASSERT_EQ (listedPresets(), juce::StringArray ({ "Bright", "Warm" }));
+
+    processor.writePresetFile ("Factory/Copied");
+    processor.writePresetFile ("User/Copied Too");
+    ASSERT_TRUE (presetFile ("User/Mine").deleteFile());
+    clickPresetRow (0);
+
+    EXPECT_EQ (presets().getCurrentPreset().file, presetFile ("Factory/Bright"));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return listedPresets() == juce::StringArray ({ "Bright", "Copied", "Warm" }); }, 2000))
+        << listedPresets().joinIntoString (", ");
+    chooseCategory ("User");
+    EXPECT_EQ (listedPresets(), juce::StringArray ({ "Copied Too" })) << listedPresets().joinIntoString (", ");
+}
+
 TEST_F (BrowserFixture, CategoryRowsAndNamesComeFromOneCache)
 {
     auto& model = window->getCategoryModel();

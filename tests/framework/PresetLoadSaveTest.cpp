@@ -171,38 +171,6 @@ TEST_F (PresetTest, ListenersAreCalledInRegistrationOrder)
     m.removeListener (&third);
 }
 
-TEST_F (PresetTest, FoldersAreWalkedOnlyForAPresetTheCatalogueLacks)
-{
-    const auto a = writePreset ("Rock/A.ond");
-    writePreset ("Rock/B.ond");
-    auto& m = makeManager();
-    RecordingListener listener;
-    m.addListener (&listener);
-    const auto walksAfter = [&m, start = m.getFolderScanCount()] { return m.getFolderScanCount() - start; };
-
-    // Listed presets: loading, stepping and saving walk nothing.
-    ASSERT_TRUE (m.loadPreset (Preset (a, "Rock")));
-    m.incrementPreset (true);
-    EXPECT_EQ (m.getCurrentPreset().name.toString(), "B");
-    ASSERT_TRUE (m.savePreset (file ("User/Saved.ond")));
-    EXPECT_EQ (names (m.getPresetsInCategory ("User")), (std::vector<std::string> { "Saved" }));
-    EXPECT_EQ (walksAfter(), 0);
-    EXPECT_TRUE (pumpUntil ([&] { return listener.listChanges > 0; }, 2000)); // the saved file is news
-
-    // A file that arrived after the last walk (as one picked in the load chooser): one walk.
-    const auto later = writePreset ("Jazz/Later.ond", 2.0f);
-    ASSERT_TRUE (m.loadPreset (Preset (later, "Jazz")));
-    EXPECT_EQ (walksAfter(), 1);
-    EXPECT_EQ (m.getCurrentPreset().file, later);
-    EXPECT_EQ (listener.changesSoFar().back().file, later);
-    EXPECT_EQ (names (m.getPresetsInCategory ("Jazz")), (std::vector<std::string> { "Later" }));
-
-    // The explicit rescan still walks.
-    m.rescanAndUpdate();
-    EXPECT_EQ (walksAfter(), 2);
-    m.removeListener (&listener);
-}
-
 TEST_F (PresetTest, ListChangeIsPostedOnlyWhenTheScanChangedSomething)
 {
     const auto a = writePreset ("Rock/A.ond");
