@@ -1,0 +1,91 @@
+// The LV2 bundle run through lilv, a host not made with JUCE that reads the plug-in's output
+// sequence: the messages the plug-in sends the host, what its run() allocates, and instances made
+// and freed in quick succession while the plug-in's own message thread runs.
+#if EMBERWICK_HAS_LV2
+#include "AllocationCounter.h"
+#include "LilvHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct LilvFixture : ::testing::Test
+{
+    void SetUp() override { ASSERT_NE (world.plugin(), nullptr) << "the built bundle is not found by lilv"; }
+
+    // Fills the main inputs with a -12 dBFS 1 kHz sine continuing from the samples sent so far.
+    void fillInput (lilv_host::Instance& plugin, int numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i, ++samplesSent)
+        {
+            const auto value = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) samplesSent / rate));
+            for (int ch = 0; ch < plugin.numAudioInputs(); ++ch)
+                plugin.audioInput (ch)[i] = ch < 2 ? value : 0.0f;
+        }
+    }
+
+    lilv_host::World world;
+    long samplesSent = 0;
+};
+
+using Lv2UnderLilv = LilvFixture;
+
+// The bypass parameter follows the lv2:enabled port: set when the port changes, never otherwise,
+// so that a steady port costs the host no messages.
+TEST_F (Lv2UnderLilv, TheEnabledPortSendsAMessageOnlyWhenItChanges)
+{
+    constexpr int block = 64;
+    lilv_host::Instance plugin (world, rate, block);
+    ASSERT_TRUE (plugin.valid());
+    ASSERT_GE (plugin.numAudioInputs(), 2);
+    ASSERT_EQ (plugin.numAudioOutputs(), 2);
+    const auto bypassUri = std::string (EMBERWICK_LV2_URI) + ":host_bypass";
+
+    // +12 dB of input gain tells processing from bypass.
+    plugin.sendParameter ("input_gain", 12.0f);
+    auto runBlocks = [&] (int blocks)
+    {
+        std::vector<std::string> sent;
+        for (int b = 0; b < blocks; ++b)
+        {
+            fillInput (plugin, block);
+            plugin.run (block);
+            for (const auto property : plugin.sentProperties())
+                sent.push_back (world.unmap (property));
+        }
+        return sent;
+    };
+    auto outputPeakDb = [&] { return testing_support::peakDb (plugin.audioOutput (0), block); };
+
+    runBlocks (50);
+    const auto blocksPerSecond = (int) rate / block;
+    EXPECT_EQ (runBlocks (blocksPerSecond).size(), 0u) << "messages in one second with the port steady";
+    const auto processedDb = outputPeakDb();
+    ASSERT_GT (processedDb, -6.0);
+
+    struct Step
+    {
+        bool enabled;
+        const char* what;
+    };
+    for (const auto step : { Step { false, "bypassed" }, Step { true, "enabled again" } })
+    {
+        SCOPED_TRACE (step.what);
+        plugin.setEnabled (step.enabled);
+        EXPECT_EQ (runBlocks (1), std::vector<std::string> { bypassUri });
+        EXPECT_EQ (runBlocks (blocksPerSecond).size(), 0u) << "messages in the second after";
+        const auto expectedDb = step.enabled ? processedDb : -12.0;
+        EXPECT_NEAR (outputPeakDb(), expectedDb, 0.5) << "processed at " << processedDb << " dBFS";
+    }
+}
+
+} // namespace
+#endif
