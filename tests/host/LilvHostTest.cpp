@@ -87,5 +87,39 @@ TEST_F (Lv2UnderLilv, TheEnabledPortSendsAMessageOnlyWhenItChanges)
     }
 }
 
+// The wrapper's buffer was sized for the largest block when the plug-in was made: blocks of any
+// length up to it, in any order, allocate nothing.
+TEST_F (Lv2UnderLilv, RandomBlockSizesAllocateNothing)
+{
+    if (! testing_support::countsMalloc())
+        GTEST_LOG_ (INFO) << "this build counts operator new and delete only";
+
+    constexpr int maxBlock = 4096;
+    lilv_host::Instance plugin (world, rate, maxBlock);
+    ASSERT_TRUE (plugin.valid());
+    std::mt19937 random (26);
+    std::uniform_int_distribution<int> sizes (1, maxBlock);
+
+    // The first blocks may settle what the plug-in prepared lazily.
+    for (const int size : { 64, 1, maxBlock })
+    {
+        fillInput (plugin, size);
+        plugin.run (size);
+    }
+
+    int allocatingBlocks = 0, blocks = 0;
+    for (int total = 0; total < (int) rate * 20; ++blocks)
+    {
+        const int size = sizes (random);
+        fillInput (plugin, size);
+        testing_support::AllocationScope scope;
+        plugin.run (size);
+        if (scope.count() > 0 || scope.releases() > 0)
+            ++allocatingBlocks;
+        total += size;
+    }
+    EXPECT_EQ (allocatingBlocks, 0) << "of " << blocks << " blocks";
+}
+
 } // namespace
 #endif
