@@ -121,5 +121,36 @@ TEST_F (Lv2UnderLilv, RandomBlockSizesAllocateNothing)
     EXPECT_EQ (allocatingBlocks, 0) << "of " << blocks << " blocks";
 }
 
+// Hosts make and free instances on their own thread while the plug-in's private message thread
+// runs its timers (kept running by an instance that stays, as in a session with others): the
+// parameter tree's flush timer has work from every block's parameter change. Run under the
+// sanitizers, any teardown racing the message thread shows up as a report.
+TEST_F (Lv2UnderLilv, InstancesMadeRunAndFreedInQuickSuccession)
+{
+    constexpr int block = 256, cycles = 3000;
+    lilv_host::Instance resident (world, rate, block);
+    ASSERT_TRUE (resident.valid());
+    std::mt19937 random (1200);
+    std::uniform_int_distribution<int> blocks (1, 4), pauseUs (0, 3000);
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        resident.sendParameter ("output_gain", (float) (cycle % 7));
+        fillInput (resident, block);
+        resident.run (block);
+
+        lilv_host::Instance plugin (world, rate, block);
+        ASSERT_TRUE (plugin.valid());
+        for (int b = 0, n = blocks (random); b < n; ++b)
+        {
+            plugin.sendParameter ("input_gain", (float) (cycle % 13 + b));
+            plugin.sendParameter ("reverb_blend", (float) ((cycle + b) % 100));
+            plugin.setEnabled ((cycle + b) % 3 != 0);
+            fillInput (plugin, block);
+            plugin.run (block);
+        }
+        // Free at a different point of the message thread's timer period each time.
+        std::this_thread::sleep_for (std::chrono::microseconds (pauseUs (random)));
+    }
+}
 } // namespace
 #endif
