@@ -145,6 +145,19 @@ Instance::~Instance()
     lilv_instance_free (instance);
 }
 
+LilvState* Instance::saveState()
+{
+    // Port values are not part of it: every parameter lives in the plug-in's own state.
+    const auto noPortValue = [] (const char*, void*, uint32_t*, uint32_t*) -> const void* { return nullptr; };
+    return lilv_state_new_from_instance (owner.plugin(), instance, owner.mapFeature(), nullptr, nullptr, nullptr, nullptr,
+                                         noPortValue, nullptr, 0, features.data());
+}
+
+void Instance::restoreState (const LilvState* state)
+{
+    lilv_state_restore (state, instance, nullptr, nullptr, 0, features.data());
+}
+
 void Instance::sendParameter (const std::string& id, float value)
 {
     pending.emplace_back (owner.map ((std::string (EMBERWICK_LV2_URI) + ":" + id).c_str()), value);

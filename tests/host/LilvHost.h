@@ -60,6 +60,11 @@ public:
     // Queues a patch:Set of the parameter with this id (in its own units) for the next block.
     void sendParameter (const std::string& id, float value);
 
+    // The plug-in's state as a host saves it through the LV2 state interface (the caller frees it
+    // with lilv_state_free), and a restore of such a state.
+    LilvState* saveState();
+    void restoreState (const LilvState* state);
+
     // Runs one block; afterwards sentProperties() holds the property of every patch:Set the
     // plug-in wrote to its output sequence in that block.
     void run (int numSamples);

@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -123,13 +124,20 @@ TEST_F (Lv2UnderLilv, RandomBlockSizesAllocateNothing)
 
 // Hosts make and free instances on their own thread while the plug-in's private message thread
 // runs its timers (kept running by an instance that stays, as in a session with others): the
-// parameter tree's flush timer has work from every block's parameter change. Run under the
-// sanitizers, any teardown racing the message thread shows up as a report.
+// parameter tree's flush timer has work from every block's parameter change, and every other
+// instance is freed right after a state restore. Run under the sanitizers, any teardown racing
+// the message thread shows up as a report.
 TEST_F (Lv2UnderLilv, InstancesMadeRunAndFreedInQuickSuccession)
 {
     constexpr int block = 256, cycles = 3000;
     lilv_host::Instance resident (world, rate, block);
     ASSERT_TRUE (resident.valid());
+    // Restored into every instance just before it is freed: the restore hands the message
+    // thread a tree to swap in, which it may be doing while the instance goes.
+    resident.sendParameter ("reverb_blend", 40.0f);
+    resident.run (block);
+    const std::unique_ptr<LilvState, decltype (&lilv_state_free)> saved (resident.saveState(), &lilv_state_free);
+    ASSERT_NE (saved, nullptr);
     std::mt19937 random (1200);
     std::uniform_int_distribution<int> blocks (1, 4), pauseUs (0, 3000);
     for (int cycle = 0; cycle < cycles; ++cycle)
@@ -148,6 +156,8 @@ TEST_F (Lv2UnderLilv, InstancesMadeRunAndFreedInQuickSuccession)
             fillInput (plugin, block);
             plugin.run (block);
         }
+        if (cycle % 2 == 1)
+            plugin.restoreState (saved.get());
         // Free at a different point of the message thread's timer period each time.
         std::this_thread::sleep_for (std::chrono::microseconds (pauseUs (random)));
     }
