@@ -94,7 +94,14 @@ OndrixAudioProcessor::OndrixAudioProcessor()
     sessionState = std::make_unique<SessionState> (parameterManager);
 }
 
-OndrixAudioProcessor::~OndrixAudioProcessor() = default;
+OndrixAudioProcessor::~OndrixAudioProcessor()
+{
+    // Hosts may destroy the plug-in on a thread of their own (LV2 hosts do) while the message
+    // thread runs the parameter tree's flush timer and the session's callbacks.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+        teardownLock.emplace();
+}
 
 void OndrixAudioProcessor::fillParameterRecords()
 {

@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 class OndrixAudioProcessor : public juce::AudioProcessor,
@@ -70,6 +71,13 @@ public:
     /** What the preset library calls to apply a preset file's bytes. */
     void applyPreset (const void* data, int sizeInBytes);
 
+private:
+    // Declared before every member, so it is released only after they are all destroyed: held
+    // from the start of the destructor, it keeps the message thread from running their timers
+    // and callbacks while a host thread tears them down.
+    std::optional<juce::MessageManagerLock> teardownLock;
+
+public:
     // The parameter declarations. The editor takes the ids from here.
     ParamData powerParam;
     ParamData hostBypassParam;

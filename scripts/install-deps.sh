@@ -11,7 +11,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libasound2-dev libfreetype-dev libfontconfig1-dev libgl-dev libx11-dev libxext-dev \
     libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgtk-3-dev \
     libjpeg-dev libpng-dev zlib1g-dev libcurl4-gnutls-dev libwebkit2gtk-4.0-dev \
-    libjack-jackd2-dev jackd2 lv2-dev lilv-utils libfftw3-dev \
+    libjack-jackd2-dev jackd2 lv2-dev lilv-utils liblilv-dev libfftw3-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
     xvfb xauth fonts-quicksand fonts-gotico-antiqua fonts-dejavu-core \
     mingw-w64 wine wine64 libz-mingw-w64-dev dpkg-dev \

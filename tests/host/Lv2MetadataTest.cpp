@@ -1,4 +1,6 @@
 // The LV2 bundle's description as checkers (lv2lint, sord_validate) and hosts read it.
+#include "PluginHost.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -27,5 +29,23 @@ TEST (Lv2Metadata, ThePluginNamesItsLicence)
 {
     const auto ttl = juce::File (EMBERWICK_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
     EXPECT_TRUE (ttl.contains ("doap:license <http://spdx.org/licenses/GPL-3.0-only>"));
+}
+
+// The plug-in has no e-mail address: the maintainer has none, rather than an empty IRI that
+// resolves to dsp.ttl itself, as lilv's lv2info showed ("Author Email: file:///.../dsp.ttl").
+TEST (Lv2Metadata, TheMaintainerHasNoEmailWithoutAnAddress)
+{
+    const auto ttl = juce::File (EMBERWICK_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (ttl.contains ("foaf:name")) << ttl.substring (0, 2000);
+    EXPECT_FALSE (ttl.contains ("foaf:mbox"));
+
+    const auto bundleDir = juce::File (EMBERWICK_LV2_BUNDLE).getParentDirectory().getFullPathName();
+    ::setenv ("LV2_PATH", bundleDir.toRawUTF8(), 1);
+    int exitCode = 0;
+    const auto info = plugin_host::runCommand ({ EMBERWICK_LV2INFO, EMBERWICK_LV2_URI }, exitCode);
+    ASSERT_EQ (exitCode, 0) << info;
+    const auto emailLine = info.fromFirstOccurrenceOf ("Author Email:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_FALSE (emailLine.contains ("file:")) << emailLine;
+    EXPECT_FALSE (emailLine.contains ("dsp.ttl")) << emailLine;
 }
 #endif
