@@ -77,12 +77,25 @@ endforeach()
 target_link_libraries(emberwick_juce
     PRIVATE ${_juce_module_targets} juce::juce_recommended_config_flags
     PUBLIC emberwick_juce_headers emberwick_image_libs)
+# The VST 2 interface comes from FST (Debian's fst-dev) through the headers in cmake/vst2, for
+# the plug-in and for the tests' hosting alike. FST's folder holds its three headers only, so it
+# can go on a cross-compiler's include path too.
+find_path(EMBERWICK_FST_DIR fst.h PATHS /usr/include/pluginterfaces/fst NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+juce_set_vst2_sdk_path("${CMAKE_SOURCE_DIR}/cmake/vst2")
+set_property(TARGET juce_vst2_sdk APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${EMBERWICK_FST_DIR}")
+target_link_libraries(emberwick_juce PRIVATE juce_vst2_sdk)
+
 # The tests load the built bundles through JUCE's own hosting.
 target_compile_definitions(emberwick_juce PUBLIC
     JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_VST=1
     $<$<NOT:$<PLATFORM_ID:Windows>>:JUCE_PLUGINHOST_LV2=1>
     JUCE_STANDALONE_APPLICATION=1)
 set_target_properties(emberwick_juce PROPERTIES UNITY_BUILD OFF)
+# The tests' hosting compiles JUCE from the same mended sources as the plug-in: a copied module
+# sees its own headers, and every other module must see those too.
+target_include_directories(emberwick_juce BEFORE PRIVATE "${EMBERWICK_JUCE_PATCHED_DIR}")
+target_compile_definitions(emberwick_juce PRIVATE EMBERWICK_JUCE_PATCH_SET=${EMBERWICK_JUCE_PATCH_SET})
 
 # Common compile options for the project's own code.
 add_library(emberwick_warnings INTERFACE)

@@ -2,8 +2,9 @@
 # one patch per fault (its first line says what it mends), each against the modules folder. The
 # files they touch are copied into the build tree and patched there. A patched source brings its
 # whole module, since a module's sources include their siblings by relative path, and every target
-# compiles that module from the copy; a patched header is copied alone, and the plug-in's targets
-# search the copies first.
+# compiles that module from the copy; so does a patched header that the module's own top-level
+# files include by relative path. Any other patched header is copied alone, and the plug-in's
+# targets search the copies first.
 
 file(GLOB EMBERWICK_JUCE_PATCHES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch")
 list(SORT EMBERWICK_JUCE_PATCHES)
@@ -24,13 +25,25 @@ endforeach()
 list(REMOVE_DUPLICATES _patched_files)
 set(EMBERWICK_JUCE_COPIED_MODULES)
 foreach(_file IN LISTS _patched_files)
+    string(REGEX MATCH "^[^/]+" _module "${_file}")
     if(NOT _file MATCHES "\\.h$")
-        string(REGEX MATCH "^[^/]+" _module "${_file}")
         list(APPEND EMBERWICK_JUCE_COPIED_MODULES "${_module}")
+        continue()
     endif()
+    string(LENGTH "${_module}/" _length)
+    string(SUBSTRING "${_file}" ${_length} -1 _relative)
+    file(GLOB _module_files "${EMBERWICK_JUCE_MODULE_PATH}/${_module}/*.h" "${EMBERWICK_JUCE_MODULE_PATH}/${_module}/*.cpp")
+    foreach(_module_file IN LISTS _module_files)
+        file(STRINGS "${_module_file}" _includes REGEX "#[ \t]*include[ \t]+\"${_relative}\"")
+        if(_includes)
+            list(APPEND EMBERWICK_JUCE_COPIED_MODULES "${_module}")
+            break()
+        endif()
+    endforeach()
 endforeach()
 list(REMOVE_DUPLICATES EMBERWICK_JUCE_COPIED_MODULES)
 
+string(APPEND _stamp_text "${EMBERWICK_JUCE_COPIED_MODULES}")
 string(SHA256 _stamp "${_stamp_text}")
 string(SUBSTRING "${_stamp}" 0 16 EMBERWICK_JUCE_PATCH_SET)
 set(_stamp_file "${EMBERWICK_JUCE_PATCHED_DIR}/.stamp")
@@ -73,7 +86,7 @@ endif()
 # Every target compiles a copied module's sources from the copy (the module's own target and, for
 # the plug-in client, its per-format targets).
 foreach(_module IN LISTS EMBERWICK_JUCE_COPIED_MODULES)
-    foreach(_target ${_module} ${_module}_utils ${_module}_VST3 ${_module}_LV2 ${_module}_Standalone)
+    foreach(_target ${_module} ${_module}_utils ${_module}_VST3 ${_module}_VST ${_module}_LV2 ${_module}_Standalone)
         if(NOT TARGET ${_target})
             continue()
         endif()

@@ -1,11 +1,12 @@
-# The plug-in: VST3, LV2 and Standalone from the same sources. JUCE is compiled into the
+# The plug-in: VST3, VST 2 (through FST, see cmake/JuceLibrary.cmake), LV2 and Standalone from
+# the same sources. JUCE is compiled into the
 # plug-in's shared code target; the subsystem libraries are linked into it.
 
 if(WIN32)
     # The LV2 step runs the plug-in at build time, which a cross-build cannot do.
-    set(EMBERWICK_FORMATS VST3 Standalone)
+    set(EMBERWICK_FORMATS VST3 VST Standalone)
 else()
-    set(EMBERWICK_FORMATS VST3 LV2 Standalone)
+    set(EMBERWICK_FORMATS VST3 VST LV2 Standalone)
     # JUCE's LV2 step runs the plug-in to write its TTL files. The plug-in creates its preset
     # folder under the user's home, so the helper runs with a scratch HOME inside the build tree.
     get_target_property(_juce_plugin_client_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
@@ -54,13 +55,22 @@ target_link_libraries(Emberwick
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags)
 
+# Hosts list a VST 2 plug-in under its file name: Emberwick, not libEmberwick.
+set_target_properties(Emberwick_VST PROPERTIES PREFIX "")
+
 set(EMBERWICK_ARTEFACTS "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>")
 set(EMBERWICK_VST3_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/VST3/Emberwick.vst3")
 if(WIN32)
     # JUCE's Windows VST3 hosting wants the module inside the bundle, not the bundle folder.
-    set(EMBERWICK_VST3_MODULE "${EMBERWICK_VST3_BUNDLE}/Contents/x86_64-win/Emberwick.vst3")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(EMBERWICK_VST3_MODULE "${EMBERWICK_VST3_BUNDLE}/Contents/x86_64-win/Emberwick.vst3")
+    else()
+        set(EMBERWICK_VST3_MODULE "${EMBERWICK_VST3_BUNDLE}/Contents/x86-win/Emberwick.vst3")
+    endif()
+    set(EMBERWICK_VST_MODULE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/VST/Emberwick.dll")
 else()
     set(EMBERWICK_VST3_MODULE "${EMBERWICK_VST3_BUNDLE}")
+    set(EMBERWICK_VST_MODULE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/VST/Emberwick.so")
 endif()
 set(EMBERWICK_LV2_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/${CMAKE_BUILD_TYPE}/LV2/Emberwick.lv2")
 
@@ -87,7 +97,7 @@ if(NOT WIN32)
     endforeach()
     set_target_properties(${_hidden_targets} PROPERTIES
         C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-    foreach(_format VST3 LV2)
+    foreach(_format VST3 VST LV2)
         string(TOLOWER "${_format}" _name)
         set(_map "${CMAKE_SOURCE_DIR}/cmake/exports/${_name}.map")
         target_link_options(Emberwick_${_format} PRIVATE
@@ -97,16 +107,28 @@ if(NOT WIN32)
 endif()
 
 if(WIN32)
+    # The same on Windows: JUCE marks the entry points dllexport, which leaves everything else
+    # unexported. The 32-bit VST3 entry points are stdcall, which MinGW exports decorated
+    # (GetPluginFactory@0) unless told not to; 32-bit VST 2 hosts may look for `main`, which
+    # JUCE defines for MSVC only: the module definition file adds it as another name.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        target_link_options(Emberwick_VST3 PRIVATE "LINKER:--kill-at")
+        set(_def "${CMAKE_SOURCE_DIR}/cmake/exports/vst-x86.def")
+        target_sources(Emberwick_VST PRIVATE "${_def}")
+    endif()
     return()
 endif()
 
-# Install where hosts look: VST3 into ~/.vst3, LV2 into ~/.lv2, the Standalone into ~/.local/bin.
+# Install where hosts look: VST3 into ~/.vst3, VST 2 into ~/.vst, LV2 into ~/.lv2, the Standalone into ~/.local/bin.
 # Each destination can be chosen when configuring.
 set(EMBERWICK_VST3_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where the VST3 bundle is installed")
+set(EMBERWICK_VST_DIR "$ENV{HOME}/.vst" CACHE PATH "Where the VST 2 plug-in is installed")
 set(EMBERWICK_LV2_DIR "$ENV{HOME}/.lv2" CACHE PATH "Where the LV2 bundle is installed")
 set(EMBERWICK_BIN_DIR "$ENV{HOME}/.local/bin" CACHE PATH "Where the Standalone is installed")
 install(DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/VST3/Emberwick.vst3"
         DESTINATION "${EMBERWICK_VST3_DIR}" USE_SOURCE_PERMISSIONS)
+install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/VST/Emberwick.so"
+        DESTINATION "${EMBERWICK_VST_DIR}")
 install(DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/LV2/Emberwick.lv2"
         DESTINATION "${EMBERWICK_LV2_DIR}" USE_SOURCE_PERMISSIONS)
 install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/Emberwick_artefacts/$<CONFIG>/Standalone/Emberwick"

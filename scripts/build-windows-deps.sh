@@ -5,15 +5,33 @@
 # packages, fetched with a private apt configuration so the machine's apt sources stay as they are.
 # With --bench it also builds Google Benchmark (Debian's "benchmark" source) for the Windows
 # benchmark (scripts/bench-windows.sh).
-# Usage: build-windows-deps.sh <work-dir> [--bench]   (installs into <work-dir>/prefix)
+# Usage: build-windows-deps.sh <work-dir> [--arch x86_64|i686] [--bench]
+#   (installs into <work-dir>/prefix; x86_64 unless --arch i686 asks for 32-bit Windows)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(realpath -m "${1:-$root/build/windows-deps}")"
+shift || true
+arch=x86_64
+bench=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --arch) arch="$2"; shift 2 ;;
+        --bench) bench=1; shift ;;
+        *) echo "usage: $0 <work-dir> [--arch x86_64|i686] [--bench]" >&2; exit 2 ;;
+    esac
+done
+host="$arch-w64-mingw32"
 prefix="$work/prefix"
 stamp="$prefix/.emberwick-deps-2"
 bench_stamp="$prefix/.emberwick-benchmark-1"
 libm_stamp="$prefix/.emberwick-libm-1"
-toolchain="$root/cmake/windows/mingw-w64-x86_64.cmake"
+toolchain="$root/cmake/windows/mingw-w64-$arch.cmake"
+# The 32-bit build computes on SSE2 like the 64-bit one, with the stack realigned in every
+# function (cmake/windows/mingw-w64-i686.cmake says why); the CMake-built libraries get the same
+# flags from that toolchain file.
+cpu_flags=()
+if [ "$arch" = i686 ]; then cpu_flags=(-msse2 -mfpmath=sse -mstackrealign); fi
+cc="$host-gcc-posix"
 
 # Fetches and unpacks the named Debian source packages into $work/src.
 fetch_sources() {
@@ -34,7 +52,7 @@ SRC
     done
 }
 
-if [ "${2:-}" = "--bench" ] && [ ! -f "$bench_stamp" ]; then
+if [ "$bench" -eq 1 ] && [ ! -f "$bench_stamp" ]; then
     fetch_sources benchmark
     bench_src="$(find "$work/src" -maxdepth 1 -type d -name 'benchmark-*' | head -n 1)"
     cmake -S "$bench_src" -B "$work/build-benchmark" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -72,12 +90,12 @@ if [ ! -f "$libm_stamp" ]; then
     libm_objects=()
     for f in "${libm_sources[@]}"; do
         libm_objects+=("$libm_build/$f.o")
-        x86_64-w64-mingw32-gcc-posix -std=c99 -O2 -fno-builtin -frounding-math -fexcess-precision=standard \
+        "$cc" "${cpu_flags[@]}" -std=c99 -O2 -fno-builtin -frounding-math -fexcess-precision=standard \
             -D_USE_MATH_DEFINES -include "$libm_build/include/features.h" -I"$libm_build/include" \
             -I"$musl_src/arch/generic" -I"$musl_src/src/internal" -c "$musl_src/src/math/$f.c" -o "$libm_build/$f.o"
     done
     rm -f "$prefix/lib/libemberwick_libm.a"
-    x86_64-w64-mingw32-ar rcs "$prefix/lib/libemberwick_libm.a" "${libm_objects[@]}"
+    "$host-ar" rcs "$prefix/lib/libemberwick_libm.a" "${libm_objects[@]}"
     touch "$libm_stamp"
 fi
 
@@ -90,8 +108,8 @@ fftw_src="$(find "$work/src" -maxdepth 1 -type d -name 'fftw3-*' | head -n 1)"
 
 cmake -S "$png_src" -B "$work/build-png" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
-    -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
-    -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DCMAKE_CROSSCOMPILING_EMULATOR= >/dev/null
+    -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="/usr/$host/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="/usr/$host/include" -DCMAKE_CROSSCOMPILING_EMULATOR= >/dev/null
 cmake --build "$work/build-png" --target install >/dev/null
 
 cmake -S "$jpeg_src" -B "$work/build-jpeg" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -101,10 +119,13 @@ cmake --build "$work/build-jpeg" --target install >/dev/null
 # JUCE's JPEG loader includes jpegint.h, which Debian's -dev package installs too.
 cp "$jpeg_src/jpegint.h" "$prefix/include/"
 
-# The convolutions' transforms: float only, with the SSE2/AVX kernels the Linux package has.
+# The convolutions' transforms: float only, with the SSE2/AVX kernels the Linux package has. The
+# 32-bit kernels may not assume more than the 4-byte stack alignment hosts give them.
+fftw_options=()
+if [ "$arch" = i686 ]; then fftw_options=(--with-incoming-stack-boundary=2); fi
 rm -rf "$work/build-fftw" && mkdir -p "$work/build-fftw"
-(cd "$work/build-fftw" && "$fftw_src/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" \
+(cd "$work/build-fftw" && "$fftw_src/configure" --host="$host" --prefix="$prefix" \
     --enable-float --enable-sse2 --enable-avx --with-our-malloc --disable-shared --enable-static --disable-fortran \
-    --disable-doc CC=x86_64-w64-mingw32-gcc-posix >/dev/null && make -j 6 >/dev/null && make install >/dev/null)
+    --disable-doc "${fftw_options[@]}" CC="$cc ${cpu_flags[*]}" >/dev/null && make -j 6 >/dev/null && make install >/dev/null)
 
 touch "$stamp"

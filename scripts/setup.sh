@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the plug-in in Release and installs it where hosts look:
-#   VST3 -> ~/.vst3, LV2 -> ~/.lv2, Standalone -> ~/.local/bin
-# With --prefix DIR: DIR/lib/vst3, DIR/lib/lv2 and DIR/bin instead.
+# Installs what the Linux build needs, builds the plug-in in Release and installs it where hosts
+# look:
+#   VST3 -> ~/.vst3, VST 2 interface -> ~/.vst, LV2 -> ~/.lv2, Standalone -> ~/.local/bin
+# With --prefix DIR: DIR/lib/vst3, DIR/lib/vst, DIR/lib/lv2 and DIR/bin instead.
+# The tests are not built here (scripts/test.sh builds and runs them).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 prefix=""
@@ -18,11 +20,15 @@ done
 dirs=()
 if [ -n "$prefix" ]; then
     prefix="$(realpath -m "$prefix")"
-    dirs=(-DEMBERWICK_VST3_DIR="$prefix/lib/vst3" -DEMBERWICK_LV2_DIR="$prefix/lib/lv2" -DEMBERWICK_BIN_DIR="$prefix/bin")
+    dirs=(-DEMBERWICK_VST3_DIR="$prefix/lib/vst3" -DEMBERWICK_VST_DIR="$prefix/lib/vst" -DEMBERWICK_LV2_DIR="$prefix/lib/lv2"
+          -DEMBERWICK_BIN_DIR="$prefix/bin")
 else
-    dirs=(-DEMBERWICK_VST3_DIR="$HOME/.vst3" -DEMBERWICK_LV2_DIR="$HOME/.lv2" -DEMBERWICK_BIN_DIR="$HOME/.local/bin")
+    dirs=(-DEMBERWICK_VST3_DIR="$HOME/.vst3" -DEMBERWICK_VST_DIR="$HOME/.vst" -DEMBERWICK_LV2_DIR="$HOME/.lv2"
+          -DEMBERWICK_BIN_DIR="$HOME/.local/bin")
 fi
 
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release "${dirs[@]}"
-cmake --build "$root/build/release" --target Emberwick_VST3 Emberwick_LV2 Emberwick_Standalone
+# The tests and the benchmark need packages that only scripts/test.sh installs: leave them out.
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release "${dirs[@]}" \
+    -DEMBERWICK_BUILD_TESTS=OFF -DEMBERWICK_BUILD_BENCH=OFF
+cmake --build "$root/build/release" --target Emberwick_VST3 Emberwick_VST Emberwick_LV2 Emberwick_Standalone
 cmake --install "$root/build/release"

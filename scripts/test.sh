@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds what the tests need and runs every test through ctest:
-#   1. Release: unit tests, the host-level tests against the built VST3 and LV2 bundles, and the
-#      benchmark build;
+# Installs what the tests need (scripts/install-deps.sh --tests), builds it and runs every test
+# through ctest:
+#   1. Release: unit tests, the host-level tests against the built VST3, VST 2 and LV2 plug-ins,
+#      and the benchmark build;
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, with the
 #      plug-in bundles built under them too and the host-level tests run against those;
 #   3. the concurrency tests under ThreadSanitizer;
-#   4. the Windows x86-64 cross-build (MinGW-w64) and its host-level test under Wine, which also
-#      compares the Windows VST3's render with the Linux one recorded in step 1.
+#   4. the Windows cross-builds (MinGW-w64, x86-64 and x86) and their host-level tests under Wine
+#      (a 64-bit and a 32-bit prefix), each against that build's VST3 and VST 2 plug-ins, which
+#      also compare the Windows renders with the Linux ones recorded in step 1.
 # --quick runs step 1 only. Extra arguments after -- go to every ctest call (e.g. -R Preset).
-# Every test process gets a scratch HOME; component tests run under Xvfb.
+# Every test process gets a scratch HOME; component tests run under Xvfb. EMBERWICK_JOBS (default:
+# every core) bounds the parallel compiles and tests, and with them the memory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 quick=0
@@ -21,14 +24,19 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-jobs="$(nproc)"
+jobs="${EMBERWICK_JOBS:-$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
+"$root/scripts/install-deps.sh" --tests
+
 run_ctest() {
     local dir="$1"; shift
     xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" "${ctest_args[@]}"
 }
 
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The tests and the benchmark stay on even where scripts/setup.sh configured this folder first.
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DEMBERWICK_BUILD_TESTS=ON -DEMBERWICK_BUILD_BENCH=ON
 cmake --build "$root/build/release"
 run_ctest "$root/build/release"
 
@@ -48,6 +56,10 @@ cmake --build "$root/build/tsan"
 run_ctest "$root/build/tsan" -R Concurrent
 
 "$root/scripts/build-windows.sh"
-wine_prefix="$(mktemp -d "${TMPDIR:-/tmp}/emberwick-wine-XXXXXX")"
-WINEPREFIX="$wine_prefix" WINEDEBUG=-all run_ctest "$root/build/windows"
-WINEPREFIX="$wine_prefix" wineserver -w || true; rm -rf "$wine_prefix"
+# Each build's test in a fresh prefix of its own width.
+for build in windows:win64 windows-x86:win32; do
+    wine_prefix="$(mktemp -d "${TMPDIR:-/tmp}/emberwick-wine-XXXXXX")"
+    WINEPREFIX="$wine_prefix" WINEARCH="${build#*:}" WINEDEBUG=-all run_ctest "$root/build/${build%%:*}"
+    WINEPREFIX="$wine_prefix" wineserver -w || true
+    rm -rf "$wine_prefix"
+done

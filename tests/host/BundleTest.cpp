@@ -32,8 +32,18 @@ TEST_P (BundleTest, LoadsAndProcessesFiniteAudio)
     if (GetParam() == Format::lv2)
         plugin->enableAllBuses();
     plugin->prepareToPlay (48000.0, 512);
-    ASSERT_EQ (plugin->getMainBusNumInputChannels(), 2);
-    ASSERT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+    if (GetParam() == Format::vst2)
+    {
+        // FST knows none of the pin flags that pair channels into stereo buses: a VST 2 host
+        // sees the two main inputs, the two side-chain inputs and the two outputs one by one.
+        ASSERT_EQ (plugin->getTotalNumInputChannels(), 4);
+        ASSERT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    }
+    else
+    {
+        ASSERT_EQ (plugin->getMainBusNumInputChannels(), 2);
+        ASSERT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+    }
 
     juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 512);
     juce::MidiBuffer midi;

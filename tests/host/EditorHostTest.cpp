@@ -10,12 +10,12 @@ namespace
 {
 constexpr double aspect = 830.0 / 429.0;
 
-struct EditorHostTest : ::testing::Test
+struct EditorHostTest : ::testing::TestWithParam<plugin_host::Format>
 {
     void SetUp() override
     {
         juce::String error;
-        plugin = plugin_host::load (plugin_host::Format::vst3, 48000.0, 512, error);
+        plugin = plugin_host::load (GetParam(), 48000.0, 512, error);
         ASSERT_NE (plugin, nullptr) << error;
     }
 
@@ -30,7 +30,7 @@ struct EditorHostTest : ::testing::Test
 };
 } // namespace
 
-TEST_F (EditorHostTest, OpensAtTheDefaultScaleAndTheFixedAspectRatio)
+TEST_P (EditorHostTest, OpensAtTheDefaultScaleAndTheFixedAspectRatio)
 {
     ASSERT_TRUE (plugin->hasEditor());
     auto editor = openEditor();
@@ -50,3 +50,7 @@ TEST_F (EditorHostTest, OpensAtTheDefaultScaleAndTheFixedAspectRatio)
     reopened.reset();
     testing_support::pumpMessages (20);
 }
+
+// The formats whose editors JUCE's hosting opens here.
+INSTANTIATE_TEST_SUITE_P (Formats, EditorHostTest, ::testing::Values (plugin_host::Format::vst3, plugin_host::Format::vst2),
+                          [] (const auto& info) { return std::string (plugin_host::formatName (info.param)); });

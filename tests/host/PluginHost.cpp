@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+// The VST 2 interface as the plug-in and JUCE's hosting see it (FST, through cmake/vst2).
+namespace Vst2
+{
+struct AEffect;
+#include <pluginterfaces/vst2.x/aeffectx.h>
+} // namespace Vst2
+
 namespace plugin_host
 {
 namespace
@@ -16,7 +23,13 @@ constexpr size_t vst3TrailerSize = 16 + 15;
 
 const char* formatName (Format format)
 {
-    return format == Format::vst3 ? "VST3" : "LV2";
+    switch (format)
+    {
+        case Format::vst3: return "VST3";
+        case Format::vst2: return "VST2";
+        case Format::lv2: break;
+    }
+    return "LV2";
 }
 
 #if EMBERWICK_HAS_LV2
@@ -38,9 +51,9 @@ void installLv2BundleIntoScratchHome()
 std::vector<Format> hostedFormats()
 {
    #if EMBERWICK_HAS_LV2
-    return { Format::vst3, Format::lv2 };
+    return { Format::vst3, Format::vst2, Format::lv2 };
    #else
-    return { Format::vst3 };
+    return { Format::vst3, Format::vst2 };
    #endif
 }
 
@@ -52,6 +65,11 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
     {
         pluginFormat = std::make_unique<juce::VST3PluginFormat>();
         identifier = EMBERWICK_VST3_BUNDLE;
+    }
+    else if (format == Format::vst2)
+    {
+        pluginFormat = std::make_unique<juce::VSTPluginFormat>();
+        identifier = EMBERWICK_VST_MODULE;
     }
     else
     {
@@ -91,10 +109,17 @@ juce::String runCommand (const juce::StringArray& command, int& exitCode)
 
 juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instance)
 {
+    juce::MemoryBlock blob;
+    if (format == Format::vst2)
+    {
+        // The plug-in keeps its state as one chunk, which the host's bank file carries.
+        juce::VSTPluginFormat::getChunkData (&instance, blob, false);
+        return blob;
+    }
+
     juce::MemoryBlock hostState;
     instance.getStateInformation (hostState);
 
-    juce::MemoryBlock blob;
     if (format == Format::vst3)
     {
         const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
@@ -116,6 +141,30 @@ juce::MemoryBlock pluginBlobOf (Format format, juce::AudioPluginInstance& instan
         return {};
     blob.fromBase64Encoding (text.substring (open + 1, close));
     return blob;
+}
+
+juce::String textAt (Format format, juce::AudioProcessorParameter& parameter, float normalised)
+{
+    if (format != Format::vst2)
+        return parameter.getText (normalised, 100);
+    parameter.setValue (normalised);
+    return parameter.getCurrentValueAsText();
+}
+
+float valueForText (Format format, juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& parameter,
+                    const juce::String& text)
+{
+    if (format != Format::vst2)
+        return parameter.getValueForText (text);
+    juce::MemoryBlock chars (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    juce::VSTPluginFormat::dispatcher (&instance, Vst2::effString2Parameter, parameter.getParameterIndex(), 0, chars.getData(), 0.0f);
+    return parameter.getValue();
+}
+
+int vst2CanDo (juce::AudioPluginInstance& instance, const char* feature)
+{
+    juce::MemoryBlock chars (feature, std::strlen (feature) + 1);
+    return (int) juce::VSTPluginFormat::dispatcher (&instance, Vst2::effCanDo, 0, 0, chars.getData(), 0.0f);
 }
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)

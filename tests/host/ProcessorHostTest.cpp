@@ -18,6 +18,12 @@ namespace
 // Hands the plug-in exactly these bytes, wrapped as each host stores them.
 void setPluginBlob (Format format, juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob)
 {
+    if (format == Format::vst2)
+    {
+        juce::VSTPluginFormat::setChunkData (&instance, blob.getData(), (int) blob.getSize(), false);
+        return;
+    }
+
     juce::MemoryBlock hostState;
     if (format == Format::vst3)
     {
@@ -92,31 +98,45 @@ TEST_P (ProcessorHostTest, ParametersInTableOrderWithTheirTexts)
 
     ASSERT_EQ (params.size(), (int) expected_parameters::hostParameters.size());
 
+    const auto format = GetParam();
     for (int i = 0; i < params.size(); ++i)
     {
         const auto& row = expected_parameters::hostParameters[(size_t) i];
         auto* p = params[i];
         SCOPED_TRACE (row.id);
         EXPECT_EQ (p->getName (100), row.name);
-        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), row.defaultText);
-        EXPECT_EQ (p->getText (0.0f, 100), row.startText);
-        EXPECT_EQ (p->getText (1.0f, 100), row.endText);
+        // VST 2 has no default values: a fresh instance's values are the defaults.
+        const auto defaultValue = format == Format::vst2 ? p->getValue() : p->getDefaultValue();
+        EXPECT_EQ (plugin_host::textAt (format, *p, defaultValue), row.defaultText);
+        EXPECT_EQ (plugin_host::textAt (format, *p, 0.0f), row.startText);
+        EXPECT_EQ (plugin_host::textAt (format, *p, 1.0f), row.endText);
 
         // A shown text reads back as the value it shows.
         for (const auto position : { 0.0f, 0.25f, 0.5f, 0.8f, 1.0f })
         {
-            const auto shown = p->getText (position, 100);
-            EXPECT_EQ (p->getText (p->getValueForText (shown), 100), shown) << position;
+            const auto shown = plugin_host::textAt (format, *p, position);
+            EXPECT_EQ (plugin_host::textAt (format, *p, plugin_host::valueForText (format, *plugin, *p, shown)), shown) << position;
         }
     }
 
     auto* lowCut = parameterNamed (*plugin, "filter_lo_Cut");
     ASSERT_NE (lowCut, nullptr);
-    EXPECT_EQ (lowCut->getText (lowCut->getValueForText ("2.5khz"), 100), "2.5khz");
+    EXPECT_EQ (plugin_host::textAt (format, *lowCut, plugin_host::valueForText (format, *plugin, *lowCut, "2.5khz")), "2.5khz");
 
-    auto* bypass = plugin->getBypassParameter();
-    ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass->getName (100), "Host Bypass");
+    if (format == Format::vst2)
+    {
+        // The host's bypass call is one FST cannot name, so the plug-in leaves bypassing to the
+        // host; the host can still automate "Host Bypass" as a parameter.
+        EXPECT_EQ (plugin_host::vst2CanDo (*plugin, "bypass"), -1);
+        EXPECT_EQ (plugin->getBypassParameter(), nullptr);
+        EXPECT_NE (parameterNamed (*plugin, "Host Bypass"), nullptr);
+    }
+    else
+    {
+        auto* bypass = plugin->getBypassParameter();
+        ASSERT_NE (bypass, nullptr);
+        EXPECT_EQ (bypass->getName (100), "Host Bypass");
+    }
 
     // The one program has no list of its own in VST3.
     EXPECT_LE (plugin->getNumPrograms(), 1);
@@ -145,10 +165,10 @@ TEST_P (ProcessorHostTest, StateRoundTripsAndBadBlobsChangeNothing)
     ASSERT_NE (second, nullptr);
     setPluginBlob (GetParam(), *second, blob);
     EXPECT_EQ (pluginBlobOf (GetParam(), *second), blob);
-    if (GetParam() == Format::vst3)
+    if (GetParam() != Format::lv2)
     {
         auto* drive = parameterNamed (*second, "Drive Amp");
-        EXPECT_EQ (drive->getText (drive->getValue(), 100), "61%");
+        EXPECT_EQ (drive->getCurrentValueAsText(), "61%");
     }
 
     for (const auto& bad : state_blob_cases::badBlobs (blob))

@@ -1,5 +1,5 @@
-// A fixed input rendered through the built VST3 with fixed settings. The Linux build records its
-// render; the Windows build (run under Wine) must produce the same audio.
+// A fixed input rendered through the built VST3 and VST 2 plug-ins with fixed settings. The Linux
+// build records its renders; the Windows builds (run under Wine) must produce the same audio.
 #include "PluginHost.h"
 #include "TestSupport.h"
 
@@ -111,10 +111,10 @@ std::vector<float> render (juce::AudioPluginInstance& plugin, const RenderOption
     return out;
 }
 
-std::vector<float> renderFresh (const Settings& settings, const RenderOptions& options, bool offline)
+std::vector<float> renderFresh (plugin_host::Format format, const Settings& settings, const RenderOptions& options, bool offline)
 {
     juce::String error;
-    auto plugin = plugin_host::load (plugin_host::Format::vst3, sampleRate, options.blockSize, error);
+    auto plugin = plugin_host::load (format, sampleRate, options.blockSize, error);
     EXPECT_NE (plugin, nullptr) << error;
     if (plugin == nullptr)
         return {};
@@ -125,30 +125,40 @@ std::vector<float> renderFresh (const Settings& settings, const RenderOptions& o
         EXPECT_TRUE (std::isfinite (v));
     return rendered;
 }
+// Each format's renders, in the formats with a binary of their own on every platform.
+struct Render : ::testing::TestWithParam<plugin_host::Format>
+{
+    // The file of this render by the Linux build of the same format.
+    static std::string referenceName (const char* name)
+    {
+        return std::string (name) + (GetParam() == plugin_host::Format::vst3 ? "-vst3" : "-vst2") + ".f32";
+    }
+};
 } // namespace
 
 // Each render is recorded by the Linux build and compared by the Windows one: with the
 // diffusion moved (a rebuild while playing) and at its default, without settling first, so the
 // response made in preparation must be running from the first block on both platforms.
-TEST (Render, Vst3RenderMatchesAcrossBuilds)
+TEST_P (Render, RenderMatchesAcrossBuilds)
 {
     struct Case
     {
-        const char* file;
+        const char* name;
         Settings settings;
         RenderOptions options;
     };
     const Case cases[] {
-        { "render-vst3.f32", everyStage, {} },
-        { "render-vst3-default-diffusion.f32", withDefaultDiffusion(), { 256, false, false } },
+        { "render", everyStage, {} },
+        { "render-default-diffusion", withDefaultDiffusion(), { 256, false, false } },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.file);
-        const auto rendered = renderFresh (c.settings, c.options, false);
+        const auto file = referenceName (c.name);
+        SCOPED_TRACE (file);
+        const auto rendered = renderFresh (GetParam(), c.settings, c.options, false);
         ASSERT_FALSE (rendered.empty());
 
-        const auto reference = juce::File (EMBERWICK_REFERENCE_DIR).getChildFile (c.file);
+        const auto reference = juce::File (EMBERWICK_REFERENCE_DIR).getChildFile (file);
        #if EMBERWICK_COMPARE_WITH_REFERENCE
         juce::MemoryBlock recorded;
         ASSERT_TRUE (reference.loadFileAsData (recorded)) << "no Linux render at " << reference.getFullPathName();
@@ -162,7 +172,7 @@ TEST (Render, Vst3RenderMatchesAcrossBuilds)
         }
         // Both builds run the same code; only the C runtimes' and the FFTs' last bits may differ.
         const auto differenceDb = testing_support::gainToDb (worst / std::max (peak, 1e-9));
-        ::testing::Test::RecordProperty (juce::String (c.file).upToFirstOccurrenceOf (".", false, false).toStdString(),
+        ::testing::Test::RecordProperty (juce::String (file).upToFirstOccurrenceOf (".", false, false).toStdString(),
                                          juce::String (differenceDb, 1).toStdString());
         EXPECT_LT (differenceDb, -100.0) << "largest difference " << worst << " against a peak of " << peak;
        #else
@@ -175,17 +185,20 @@ TEST (Render, Vst3RenderMatchesAcrossBuilds)
 // Two renders of one input are the same samples, whether or not the message thread runs between
 // blocks: in realtime mode with the diffusion at its default, and offline with it moved, whose
 // rebuild is then taken up at a block boundary that does not depend on timing.
-TEST (Render, TwoRendersOfOneInputAreIdentical)
+TEST_P (Render, TwoRendersOfOneInputAreIdentical)
 {
     for (const bool offline : { false, true })
     {
         SCOPED_TRACE (offline ? "offline" : "realtime");
         const auto settings = offline ? everyStage : withDefaultDiffusion();
-        const auto quiet = renderFresh (settings, { 512, false, false }, offline);
-        const auto busy = renderFresh (settings, { 512, false, true }, offline);
+        const auto quiet = renderFresh (GetParam(), settings, { 512, false, false }, offline);
+        const auto busy = renderFresh (GetParam(), settings, { 512, false, true }, offline);
         ASSERT_FALSE (quiet.empty());
         ASSERT_EQ (quiet.size(), busy.size());
         const auto difference = std::mismatch (quiet.begin(), quiet.end(), busy.begin());
         EXPECT_TRUE (difference.first == quiet.end()) << "first difference at frame " << (difference.first - quiet.begin()) / 2;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, Render, ::testing::Values (plugin_host::Format::vst3, plugin_host::Format::vst2),
+                          [] (const auto& info) { return std::string (plugin_host::formatName (info.param)); });

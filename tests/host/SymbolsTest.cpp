@@ -37,10 +37,13 @@ TEST (ExportedSymbols, EachBinaryExportsOnlyItsFormatsEntryPoints)
     const Bundle bundles[] = {
         { EMBERWICK_VST3_BUNDLE, { "GetPluginFactory", "ModuleEntry", "ModuleExit" } },
         { EMBERWICK_LV2_BUNDLE, { "lv2_descriptor", "lv2ui_descriptor" } },
+        { EMBERWICK_VST_MODULE, { "VSTPluginMain", "main" } },
     };
     for (const auto& bundle : bundles)
     {
-        const auto binaries = juce::File (bundle.path).findChildFiles (juce::File::findFiles, true, "*.so");
+        // A bundle folder, or the binary itself (VST 2).
+        const juce::File root (bundle.path);
+        const auto binaries = root.isDirectory() ? root.findChildFiles (juce::File::findFiles, true, "*.so") : juce::Array<juce::File> { root };
         ASSERT_FALSE (binaries.isEmpty()) << bundle.path;
         for (const auto& binary : binaries)
         {
