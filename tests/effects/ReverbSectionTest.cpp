@@ -686,7 +686,8 @@ TEST (ReverbSection, OfflineMovingDiffuseIsBuiltOncePerSwap)
     const auto out = render (false, deferred);
     EXPECT_TRUE (out == reference);
     EXPECT_GE (eager, numBlocks);
-    // One swap per transition (8192 samples at 48 kHz, 16 blocks of 512) and the first block.
+    // One swap per transition (at least 8192 samples at 48 kHz, 16 blocks of 512, and the
+    // crossfade after them) and the first block.
     EXPECT_LE (deferred, numBlocks * blockSize / 8192 + 2);
 }
 

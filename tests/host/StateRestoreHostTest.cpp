@@ -18,9 +18,9 @@ std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
     return testing_support::normalisedValues (instance.getParameters());
 }
 
-// The names of the host's parameters whose values differ from the expected ones. A switch keeps
-// the normalised value it was given when a restore finds it already on the restored side (the
-// value-tree state sets only what changes), so only its side counts.
+// The names of the host's parameters whose values differ from the expected ones. Only a switch's
+// side counts here; that a restore leaves exactly a new instance's values is the in-between
+// restore test's.
 juce::StringArray differing (juce::AudioPluginInstance& instance, const std::vector<float>& expected)
 {
     juce::StringArray names;

@@ -18,14 +18,9 @@ namespace
 {
 using Preset = ondrix::PresetManager::Preset;
 
-juce::File presetRoot()
-{
-    return testing_support::scratchHome().getChildFile (".config/Quorlane/Emberwick/Presets");
-}
-
 juce::File presetFile (const juce::String& relativePath)
 {
-    return presetRoot().getChildFile (relativePath + ".ond");
+    return OndrixAudioProcessor::getPresetRootDirectory().getChildFile (relativePath + ".ond");
 }
 
 juce::StringArray namesIn (ondrix::PresetManager& presets, const char* category)
@@ -64,7 +59,7 @@ struct HandCopiedPresetTest : ::testing::Test
     void startInstance()
     {
         processor.reset();
-        presetRoot().deleteRecursively();
+        OndrixAudioProcessor::getPresetRootDirectory().deleteRecursively();
         processor = std::make_unique<OndrixAudioProcessor>();
         juce::MemoryBlock state;
         processor->getStateInformation (state);
